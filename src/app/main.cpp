@@ -1,0 +1,82 @@
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "app/RunLog.h"
+#include "app/RunTimer.h"
+#include "compiler/Compiler.h"
+#include "compiler/Limits.h"
+
+namespace {
+
+void endLine() {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The directory of the running program, ending with '/': where the
+// operating system says the executable is, else the zeroth argument's directory.
+String programDirectory(const char* argv0) {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    String path = n > 0 ? String::fromBytes(buffer, static_cast<std::size_t>(n)) : String(argv0 ? argv0 : "");
+    const int slash = path.rfind("/");
+    return slash < 0 ? String() : path.substr(0, static_cast<std::uint32_t>(slash) + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Console output is flushed at each end of line; nothing else needs a
+    // line buffer, and a full buffer keeps the page counter cheap.
+    static char consoleBuffer[1 << 16];
+    std::setvbuf(stdout, consoleBuffer, _IOFBF, sizeof consoleBuffer);
+
+    Compiler compiler;
+    RunTimer timer;
+    timer.start();
+
+    std::fputs("Quorlin Compiler [Version ", stdout);
+    std::fputs(limits::versionText, stdout);
+    std::fputs("]", stdout);
+    endLine();
+    endLine();
+
+    if (argc < 3) {
+        std::fputs("Usage Instructions", stdout);
+        endLine();
+        endLine();
+        std::fputs("Quorlin.exe \"inputfile.txt\" \"outputfile.pdf\" [\"logfile.log\"]", stdout);
+        endLine();
+        return 0;
+    }
+
+    const char* inputName = argv[1];
+    const char* outputName = argv[2];
+    const char* logName = (argc == 4 && argv[3][0] != '\0') ? argv[3] : nullptr;
+
+    compiler.compile(outputName, inputName, programDirectory(argv[0]));
+
+    endLine();
+    timer.stop();
+    RunReport report;
+    report.failed = compiler.hasError();
+    report.elapsed = timer.elapsedText();
+    report.inputName = inputName;
+    report.outputName = outputName;
+    if (report.failed) {
+        report.errorLine = compiler.errorLine();
+        report.errorMessage = compiler.errorMessage();
+        std::fputs("Error on line ", stdout);
+        std::fputs(String(report.errorLine).c_str(), stdout);
+        std::fputs(": ", stdout);
+        report.errorMessage.print();
+        endLine();
+    }
+    if (logName) writeRunLog(logName, report);
+    std::fputs("Total Time: ", stdout);
+    timer.printElapsed();
+    endLine();
+    return 0;
+}

@@ -1,0 +1,91 @@
+#include "commands/CommandTable.h"
+
+#include "compiler/Compiler.h"
+
+namespace {
+
+constexpr std::uint32_t counts(std::initializer_list<int> accepted) {
+    std::uint32_t bits = 0;
+    for (int n : accepted) bits |= 1u << n;
+    return bits;
+}
+
+constexpr auto F = CommandForm::Function;
+constexpr auto S = CommandForm::Statement;
+
+constexpr std::array<Command, 19> commands = {{
+    {TokenKind::LoadFont, handleLoadFont, F, counts({1}), "Invalid amount of arguments for LoadFont(1) statement", true},
+    {TokenKind::SetFont, handleSetFont, S, counts({2}), "Invalid amount of arguments for SetFont(2) statement", true},
+    {TokenKind::Text, handleText, S, counts({4, 5}), "Invalid amount of arguments for Text(4) or Text(5) statement", true},
+    {TokenKind::SetLineStyle, handleSetLineStyle, S, counts({3}),
+     "Invalid amount of arguments for SetLineStyle(3) statement", true},
+    {TokenKind::Line, handleLine, S, counts({4}), "Invalid amount of arguments for Line(4) statement", true},
+    {TokenKind::Rectangle, handleRectangle, S, counts({4, 5}),
+     "Invalid amount of arguments for Rectangle(4) or Rectangle(5) statement", true},
+    {TokenKind::Circle, handleCircle, S, counts({3, 4}),
+     "Invalid amount of arguments for Circle(3) or Circle(4) statement", true},
+    {TokenKind::NewPage, handleNewPage, S, counts({2}), "Invalid amount of parameters for NewPage(2) statement", false},
+    {TokenKind::Picture, handlePicture, S, counts({3, 4, 5}),
+     "Invalid amount of arguments for Picture(3), Picture(4) or Picture(5) function", true},
+    {TokenKind::SetColor, handleSetColor, S, counts({1}), "Invalid amount of arguments for SetColor(1) statement", true},
+    {TokenKind::SetFillColor, handleSetFillColor, S, counts({1}),
+     "Invalid amount of arguments for SetFillColor(1) statement", true},
+    {TokenKind::SetStrokeColor, handleSetStrokeColor, S, counts({1}),
+     "Invalid amount of arguments for SetStrokeColor(1) statement", true},
+    {TokenKind::TextWidth, handleTextWidth, F, counts({1}), "Incorrect amount of arguments for TextWidth(1) function",
+     true},
+    {TokenKind::Paragraph, handleParagraph, S, counts({6}), "Incorrect amount of arguments for Paragraph(6) statement",
+     true},
+    {TokenKind::PageWidth, handlePageWidth, F, counts({0}), "Incorrect amount of arguments for PageWidth(0) function",
+     true},
+    {TokenKind::PageHeight, handlePageHeight, F, counts({0}),
+     "Incorrect amount of arguments for PageHeight(0) function", true},
+    {TokenKind::Trim, handleTrim, F, counts({1, 2}), "Incorrect amount of arguments for Trim(2) function", false},
+    {TokenKind::TextClip, handleTextClip, F, counts({2}), "Incorrect amount of arguments for TextClip(2) function",
+     true},
+    {TokenKind::Include, handleInclude, F, counts({1}), "Incorrect amount of arguments for Include(1) function", false},
+}};
+
+// Every keyword that is neither a constant, TRUE/FALSE nor VAR is a command.
+constexpr bool everyCommandKeywordListed() {
+    for (int kind = firstKeywordKind; kind <= lastKeywordKind; ++kind) {
+        const auto k = static_cast<TokenKind>(kind);
+        const bool languageKeyword = k == TokenKind::True || k == TokenKind::False || k == TokenKind::Var ||
+                                     k == TokenKind::PageWidthConstant || k == TokenKind::PageHeightConstant ||
+                                     k == TokenKind::PageCentreConstant;
+        int found = 0;
+        for (const Command& c : commands) found += c.kind == k ? 1 : 0;
+        if (found != (languageKeyword ? 0 : 1)) return false;
+    }
+    return true;
+}
+static_assert(everyCommandKeywordListed(), "every command keyword needs exactly one table entry");
+
+// Commands by keyword kind, for a dispatch without a search.
+constexpr std::array<const Command*, lastKeywordKind - firstKeywordKind + 1> byKind = [] {
+    std::array<const Command*, lastKeywordKind - firstKeywordKind + 1> table{};
+    for (const Command& c : commands) table[static_cast<std::size_t>(static_cast<int>(c.kind) - firstKeywordKind)] = &c;
+    return table;
+}();
+
+}  // namespace
+
+const Command* commandFor(TokenKind kind) {
+    const int k = static_cast<int>(kind);
+    if (k < firstKeywordKind || k > lastKeywordKind) return nullptr;
+    return byKind[static_cast<std::size_t>(k - firstKeywordKind)];
+}
+
+bool readArguments(Compiler& compiler, TokenKind kind, ArgumentList& args) {
+    const Command& command = *commandFor(kind);
+    if (command.needsPage && compiler.pagesRequested == 0) {
+        compiler.reportError("No page available for operation");
+        return false;
+    }
+    compiler.parseArguments(args);
+    if (!command.accepts(args.count())) {
+        compiler.reportError(command.countMessage);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,49 @@
+#include "commands/CommandTable.h"
+#include "compiler/Compiler.h"
+
+// The drawing statements leave a failure of the document layer unreported:
+// the page keeps its previous state and the script goes on.
+
+namespace {
+// The fill switch is on at 0, so TRUE (0) fills and FALSE (1) does not.
+bool fillSwitch(const ArgumentList& args, std::uint32_t index) {
+    return args.count() > index && args.integer(index) == 0;
+}
+}  // namespace
+
+// LINE(x1, y1, x2, y2)
+Value handleLine(Compiler& compiler) {
+    ArgumentList args;
+    if (!readArguments(compiler, TokenKind::Line, args)) return Value();
+    compiler.pdf.drawLine(args.real(0), args.real(1), args.real(2), args.real(3));
+    return Value();
+}
+
+// RECTANGLE(x, y, width, height [, fill])
+Value handleRectangle(Compiler& compiler) {
+    ArgumentList args;
+    if (!readArguments(compiler, TokenKind::Rectangle, args)) return Value();
+    compiler.pdf.drawRectangle(args.real(0), args.real(1), args.real(2), args.real(3), fillSwitch(args, 4));
+    return Value();
+}
+
+// CIRCLE(x, y, radius [, fill])
+Value handleCircle(Compiler& compiler) {
+    ArgumentList args;
+    if (!readArguments(compiler, TokenKind::Circle, args)) return Value();
+    compiler.pdf.drawCircle(args.real(0), args.real(1), args.real(2), fillSwitch(args, 3));
+    return Value();
+}
+
+// SETLINESTYLE(width, join, cap): join "ROUND" or "BEVEL" (else mitred),
+// cap "ROUND" or "SQUARE" (else butt).
+Value handleSetLineStyle(Compiler& compiler) {
+    ArgumentList args;
+    if (!readArguments(compiler, TokenKind::SetLineStyle, args)) return Value();
+    const String join = args.text(1).toUpper();
+    const String cap = args.text(2).toUpper();
+    const int joinCode = join == "ROUND" ? 2 : join == "BEVEL" ? 3 : 1;
+    const int capCode = cap == "ROUND" ? 5 : cap == "SQUARE" ? 6 : 4;
+    compiler.pdf.setLineStyle(args.real(0), joinCode, capCode);
+    return Value();
+}

@@ -1,0 +1,98 @@
+#include "compiler/Compiler.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "script/Evaluator.h"
+
+namespace {
+
+// A candidate is usable when it opens for reading as something other than a directory.
+bool canOpen(const String& path) {
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool usable = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(fd);
+    return usable;
+}
+
+String inDirectory(const String& directory, const String& name) { return directory + "/" + name; }
+
+}  // namespace
+
+void Compiler::reportError(const String& message) {
+    failed_ = true;
+    errorText_ = message;
+    if (!includeStack.empty()) errorLineNumber_ = includeStack.back()->line();
+}
+
+bool Compiler::hasMoreInput() const {
+    for (auto it = includeStack.rbegin(); it != includeStack.rend(); ++it)
+        if ((*it)->hasMoreInput()) return true;
+    return false;
+}
+
+// Search order: an absolute name only under its own name; otherwise the
+// directory of the file being read, the name as given (relative to the
+// working directory), then the search directories from the last added.
+// Candidates are opened with backslashes read as '/'.
+String Compiler::locateFile(const String& name) const {
+    const String native = Path::native(name);
+    if (Path(name).isAbsolute()) return canOpen(native) ? native : String();
+
+    if (!includeStack.empty()) {
+        const String current = Path::native(includeStack.back()->fileName());
+        const int separator = current.rfind("/");
+        const String candidate =
+            separator < 0 ? native : inDirectory(current.substr(0, static_cast<std::uint32_t>(separator)), native);
+        if (canOpen(candidate)) return candidate;
+    }
+    if (canOpen(native)) return native;
+    for (auto it = searchDirectories.rbegin(); it != searchDirectories.rend(); ++it) {
+        const String candidate = inDirectory(it->text(), native);
+        if (canOpen(candidate)) return candidate;
+    }
+    return String();
+}
+
+bool Compiler::compile(const char* outputName, const char* inputName, const String& programDirectory) {
+    pagesRequested = 0;
+    failed_ = false;
+    errorText_ = "";
+    searchDirectories.emplace_back(programDirectory);
+
+    auto main = std::make_unique<SourceFile>();
+    if (!main->load(locateFile(inputName))) {
+        reportError(String("Unable to open input file ") + inputName);
+        return false;
+    }
+    includeStack.push_back(std::move(main));
+
+    if (!pdf.open(outputName)) {
+        reportError("Unable to create PDF object");
+        return false;
+    }
+    if (!pdf.setEncoding("WinAnsiEncoding")) {
+        reportError("Unable to set character encoding");
+        return false;
+    }
+    statementTokens.clear();
+    variables.clear();
+
+    for (;;) {
+        if (!hasMoreInput()) {
+            const bool saved = pdf.save();
+            pdf.close();
+            if (!saved) reportError("Unable to save output to file");
+            return true;
+        }
+        evaluate(*this);
+        if (failed_) {
+            pdf.close();
+            return false;
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "compiler/Path.h"
+#include "compiler/SourceFile.h"
+#include "core/String.h"
+#include "core/Value.h"
+#include "pdf/PDFFile.h"
+#include "script/ArgumentList.h"
+#include "script/StatementTokens.h"
+#include "script/Token.h"
+#include "script/VariableTable.h"
+
+// One compilation: the stack of script files being read, the directories
+// searched for files, the variables, the statement's tokens, the fonts
+// loaded so far, the output document and the error state. There is no
+// recovery: the first statement that reports an error ends the compilation
+// and the document is not written.
+class Compiler {
+public:
+    Compiler() = default;
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
+
+    // Compiles the script at inputName into outputName. Failures are recorded
+    // as the error message and line; the result is false when the compilation
+    // stopped before the end of the script.
+    bool compile(const char* outputName, const char* inputName, const String& programDirectory);
+
+    // Records a failure with the current line of the file being read; a later
+    // report replaces an earlier one.
+    void reportError(const String& message);
+    bool hasError() const { return failed_; }
+    String errorMessage() const { return errorText_; }
+    int errorLine() const { return errorLineNumber_; }
+
+    // True while any file on the include stack has input left.
+    bool hasMoreInput() const;
+    // The next token of the innermost file that has input, dropping included
+    // files that ran out; EndOfInput when no file has any.
+    Token nextToken();
+    // The token nextToken would give from the innermost file, without taking it.
+    Token peekToken();
+    // Reads a parenthesised argument list, each argument a full evaluation;
+    // false (and an error reported) when the list is malformed.
+    bool parseArguments(ArgumentList& list);
+    // A readable path for a file named in a script or on the command line,
+    // or "" when there is none (see the search order in the .cpp).
+    String locateFile(const String& name) const;
+
+    // Pushes a loaded file; its tokens are read next.
+    void pushFile(std::unique_ptr<SourceFile> file) { includeStack.push_back(std::move(file)); }
+    std::size_t includeDepth() const { return includeStack.size(); }
+
+    std::vector<std::unique_ptr<SourceFile>> includeStack;
+    std::vector<Path> searchDirectories;
+    VariableTable variables;
+    int pagesRequested = 0;
+    StatementTokens statementTokens;
+    std::map<String, String> loadedFonts;
+    PDFFile pdf;
+    // How deeply evaluations are nested right now.
+    int nestingDepth = 0;
+
+private:
+    bool failed_ = false;
+    String errorText_;
+    int errorLineNumber_ = 1;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+// Fixed limits and texts of the compiler, each with the reason it exists.
+namespace limits {
+
+// The version shown in the banner and written to the run log.
+inline constexpr const char* versionText = "0.9.2";
+
+// An INCLUDE refuses to run once this many files are on the include stack
+// (the main file plus 20 nested inclusions), which also stops a file that
+// includes itself.
+inline constexpr int maxIncludeFiles = 20;
+
+// Parentheses, argument lists and chained assignments recurse; beyond this
+// depth a script is refused instead of exhausting the stack.
+inline constexpr int maxNestingDepth = 1000;
+
+// Growth step of the buffer in which the lexer gathers a token's text.
+inline constexpr unsigned tokenBufferStep = 1024;
+
+}  // namespace limits

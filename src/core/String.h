@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The byte string every text of the compiler is held in. Bytes are not
+// interpreted; only the ASCII letters take part in case folding. Operations
+// that work on the length see every byte, NULs included; construction from a
+// C text, comparison with a C text, concatenation and substr stop at the first
+// NUL, exactly as a NUL-terminated text would.
+class String {
+public:
+    String() = default;
+    String(const char* text);  // NOLINT(google-explicit-constructor): texts convert freely
+    explicit String(double value);
+    explicit String(int value);
+    // Takes the given bytes as they are, NULs included.
+    static String fromBytes(const char* bytes, std::size_t count);
+
+    String& operator=(const char* text);
+    String& operator=(double value);
+    String& operator=(int value);
+
+    // A NUL-terminated view of the bytes (bytes after an inner NUL are hidden).
+    const char* c_str() const { return bytes_.c_str(); }
+    std::uint32_t length() const { return static_cast<std::uint32_t>(bytes_.size()); }
+    bool empty() const { return bytes_.empty(); }
+    std::string_view view() const { return bytes_; }
+
+    // The character at index; the caller guarantees index < length.
+    char& at(std::uint32_t index) { return bytes_[index]; }
+    char at(std::uint32_t index) const { return bytes_[index]; }
+    // The character at index, the last one past the end, NUL when empty.
+    char charAt(std::uint32_t index) const;
+    bool contains(char c) const;
+    // Writes every byte to standard output, without a line end.
+    void print() const;
+
+    String operator+(const String& other) const;
+    String operator+(const char* text) const;
+    String substr(std::uint32_t start, std::uint32_t count) const;
+    String toUpper() const;
+    String toLower() const;
+    String trim() const;
+    String trimLeft() const;
+    String trimRight() const;
+
+    // Replaces count bytes from start (clamped to the end) by with; nothing
+    // happens when start is not inside the text.
+    void replace(std::uint32_t start, std::uint32_t count, const String& with);
+    void append(char c) { bytes_.push_back(c); }
+
+    // Index of the first/last occurrence, -1 when absent or the needle is empty.
+    int find(const String& needle) const;
+    int rfind(const String& needle) const;
+
+    bool operator==(const String& other) const { return bytes_ == other.bytes_; }
+    bool operator!=(const String& other) const { return !(*this == other); }
+    bool operator==(const char* text) const;
+    bool operator!=(const char* text) const { return !(*this == text); }
+    bool operator<(const String& other) const { return compare(c_str(), other.c_str()) < 0; }
+    bool operator<=(const String& other) const { return compare(c_str(), other.c_str()) <= 0; }
+    bool operator>(const String& other) const { return compare(c_str(), other.c_str()) > 0; }
+    bool operator>=(const String& other) const { return compare(c_str(), other.c_str()) >= 0; }
+    // -1, 0 or 1; bytes compare as signed chars, so 128..255 sort before ASCII.
+    static int compare(const char* a, const char* b);
+
+    // Lenient right-to-left number reading: digits accumulate with a 32-bit
+    // wrapping weight, '-' negates what was read so far, '.' turns it into a
+    // fraction, every other byte is skipped.
+    double toReal() const;
+    // The same reading in integer arithmetic; '.' is skipped like any other byte.
+    int toInt() const;
+
+    // "%g" with the exponent written with at least three digits (1e+006).
+    static String formatReal(double value);
+    static String formatInt(int value);
+
+private:
+    explicit String(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::string bytes_;
+};

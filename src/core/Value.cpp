@@ -1,0 +1,41 @@
+#include "core/Value.h"
+
+#include <cstdint>
+
+namespace {
+bool isNumber(ValueType t) { return t == ValueType::Integer || t == ValueType::Real; }
+
+// 32-bit wrapping integer arithmetic, done unsigned so that overflow is defined.
+int wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+std::uint32_t bits(int v) { return static_cast<std::uint32_t>(v); }
+
+enum class Op { Add, Subtract, Multiply };
+
+Value arithmetic(const Value& left, const Value& right, Op op) {
+    if (!isNumber(left.type()) || !isNumber(right.type())) return Value();
+    if (left.type() == ValueType::Integer && right.type() == ValueType::Integer) {
+        const std::uint32_t a = bits(left.text().toInt());
+        const std::uint32_t b = bits(right.text().toInt());
+        const std::uint32_t r = op == Op::Add ? a + b : op == Op::Subtract ? a - b : a * b;
+        return Value(ValueType::Integer, String(wrap(r)));
+    }
+    const double a = left.text().toReal();
+    const double b = right.text().toReal();
+    const double r = op == Op::Add ? a + b : op == Op::Subtract ? a - b : a * b;
+    return Value(ValueType::Real, String(r));
+}
+}  // namespace
+
+Value Value::add(const Value& left, const Value& right) {
+    if (left.type() == ValueType::Text) return Value(ValueType::Text, left.text() + right.text());
+    return arithmetic(left, right, Op::Add);
+}
+
+Value Value::subtract(const Value& left, const Value& right) { return arithmetic(left, right, Op::Subtract); }
+
+Value Value::multiply(const Value& left, const Value& right) { return arithmetic(left, right, Op::Multiply); }
+
+Value Value::divide(const Value& left, const Value& right) {
+    if (!isNumber(left.type()) || !isNumber(right.type())) return Value();
+    return Value(ValueType::Real, String(left.text().toReal() / right.text().toReal()));
+}

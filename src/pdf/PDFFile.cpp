@@ -1,0 +1,418 @@
+#include "pdf/PDFFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct PageSize {
+    std::string_view name;
+    HPDF_PageSizes size;
+};
+
+constexpr std::array<PageSize, 12> pageSizes = {{
+    {"LETTER", HPDF_PAGE_SIZE_LETTER},
+    {"LEGAL", HPDF_PAGE_SIZE_LEGAL},
+    {"A3", HPDF_PAGE_SIZE_A3},
+    {"A4", HPDF_PAGE_SIZE_A4},
+    {"A5", HPDF_PAGE_SIZE_A5},
+    {"B4", HPDF_PAGE_SIZE_B4},
+    {"B5", HPDF_PAGE_SIZE_B5},
+    {"EXECUTIVE", HPDF_PAGE_SIZE_EXECUTIVE},
+    {"US4X6", HPDF_PAGE_SIZE_US4x6},
+    {"US4X8", HPDF_PAGE_SIZE_US4x8},
+    {"US5X7", HPDF_PAGE_SIZE_US5x7},
+    {"COMM10", HPDF_PAGE_SIZE_COMM10},
+}};
+
+struct FontAlias {
+    std::string_view name;
+    const char* baseFont;
+};
+
+constexpr std::array<FontAlias, 21> fontAliases = {{
+    {"COURIER", "Courier"},
+    {"COURIER-BOLD", "Courier-Bold"},
+    {"COURIER-OBLIQUE", "Courier-Oblique"},
+    {"COURIER-ITALIC", "Courier-Oblique"},
+    {"COURIER-BOLDOBLIQUE", "Courier-BoldOblique"},
+    {"COURIER-BOLDITALIC", "Courier-BoldOblique"},
+    {"HELVETICA", "Helvetica"},
+    {"HELVETICA-BOLD", "Helvetica-Bold"},
+    {"HELVETICA-OBLIQUE", "Helvetica-Oblique"},
+    {"HELVETICA-ITALIC", "Helvetica-Oblique"},
+    {"HELVETICA-BOLDOBLIQUE", "Helvetica-BoldOblique"},
+    {"HELVETICA-BOLDITALIC", "Helvetica-BoldOblique"},
+    {"TIMES-ROMAN", "Times-Roman"},
+    {"TIMES", "Times-Roman"},
+    {"TIMES-BOLD", "Times-Bold"},
+    {"TIMES-OBLIQUE", "Times-Italic"},
+    {"TIMES-ITALIC", "Times-Italic"},
+    {"TIMES-BOLDOBLIQUE", "Times-BoldItalic"},
+    {"TIMES-BOLDITALIC", "Times-BoldItalic"},
+    {"SYMBOL", "Symbol"},
+    {"ZAPFDINGBATS", "ZapfDingbats"},
+}};
+
+// Intermediate page tree nodes of this many pages each let a document grow
+// past the 32,767 entries that one page array can hold.
+constexpr HPDF_UINT pagesPerNode = 8192;
+
+HPDF_TextAlignment textAlignment(int code) {
+    switch (code) {
+        case 2: return HPDF_TALIGN_RIGHT;
+        case 3: return HPDF_TALIGN_CENTER;
+        case 4: return HPDF_TALIGN_JUSTIFY;
+        default: return HPDF_TALIGN_LEFT;
+    }
+}
+
+HPDF_LineJoin lineJoin(int code) {
+    switch (code) {
+        case 2: return HPDF_ROUND_JOIN;
+        case 3: return HPDF_BEVEL_JOIN;
+        default: return HPDF_MITER_JOIN;
+    }
+}
+
+HPDF_LineCap lineCap(int code) {
+    switch (code) {
+        case 5: return HPDF_ROUND_END;
+        case 6: return HPDF_PROJECTING_SCUARE_END;
+        default: return HPDF_BUTT_END;
+    }
+}
+
+float real(double value) { return static_cast<float>(value); }
+
+}  // namespace
+
+PDFFile::~PDFFile() = default;  // the document handle frees a document still open
+
+void PDFFile::resetLibraryError() const {
+    if (documentRef_ && HPDF_GetError(documentRef_) != HPDF_OK) HPDF_ResetError(documentRef_);
+}
+
+bool PDFFile::open(const String& outputPath) {
+    errorFlag_ = false;
+    lastError_ = "";
+    outputPath_ = outputPath;
+    currentPage_ = 0;
+    document_.reset(HPDF_New(nullptr, nullptr));
+    documentRef_ = document_.get();
+    if (!document_) {
+        fail("Unable to create PDF ojbect");
+        isOpen_ = false;
+        return false;
+    }
+    imageCache_ = std::make_unique<ImageCache>(documentRef_);
+    if (HPDF_SetCompressionMode(documentRef_, HPDF_COMP_ALL) != HPDF_OK) {
+        fail("Unable to enable compression");
+        isOpen_ = false;
+        return false;
+    }
+    HPDF_SetPagesConfiguration(documentRef_, pagesPerNode);
+    resetLibraryError();
+    isOpen_ = true;
+    return true;
+}
+
+bool PDFFile::setEncoding(const String& name) {
+    encodingName_ = name;
+    return true;
+}
+
+bool PDFFile::save() {
+    if (!isOpen_) return false;
+    // Written beside the output and renamed over it only when complete, so a
+    // failed save never leaves a partial file or harms an existing one.
+    std::string temporary = std::string(outputPath_.c_str()) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    const bool written = HPDF_SaveToFile(documentRef_, temporary.c_str()) == HPDF_OK;
+    resetLibraryError();
+    if (!written || std::rename(temporary.c_str(), outputPath_.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PDFFile::close() {
+    if (!isOpen_) return;
+    document_.reset();
+    documentRef_ = nullptr;
+    pages_.clear();
+    isOpen_ = false;
+}
+
+bool PDFFile::newPage(const String& sizeName, const String& orientation) {
+    const String size = sizeName.toUpper();
+    const String direction = orientation.toUpper();
+    HPDF_Page added = HPDF_AddPage(documentRef_);
+    if (!added) {
+        fail(String(static_cast<int>(HPDF_GetError(documentRef_))));
+        resetLibraryError();
+        return false;
+    }
+    pages_.push_back(added);
+    currentPage_ = static_cast<int>(pages_.size()) - 1;
+    const bool landscape = direction == "LANDSCAPE";
+    const PageSize* found = nullptr;
+    for (const PageSize& entry : pageSizes)
+        if (entry.name == size.view()) {
+            found = &entry;
+            break;
+        }
+    if (!found) {
+        fail("Unknown page size");
+        return false;
+    }
+    HPDF_Page_SetSize(added, found->size, landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
+    resetLibraryError();
+    setFont(fontName_, fontSize_);
+    return true;
+}
+
+float PDFFile::pageWidth() const { return hasPage() ? HPDF_Page_GetWidth(page()) : 0.0f; }
+
+float PDFFile::pageHeight() const { return hasPage() ? HPDF_Page_GetHeight(page()) : 0.0f; }
+
+float PDFFile::pageCentre() const { return hasPage() ? HPDF_Page_GetWidth(page()) * 0.5f : 0.0f; }
+
+String PDFFile::loadTrueTypeFont(const String& path) {
+    const char* name = HPDF_LoadTTFontFromFile(documentRef_, path.c_str(), HPDF_TRUE);
+    resetLibraryError();
+    return name ? String(name) : String();
+}
+
+bool PDFFile::setFont(const String& name, const String& size) {
+    if (!isOpen_) {
+        fail("PDF not open");
+        return false;
+    }
+    if (!hasPage()) {
+        fail("No page available for operation");
+        return false;
+    }
+    const String upper = name.toUpper();
+    const char* baseFont = name.c_str();
+    for (const FontAlias& alias : fontAliases)
+        if (alias.name == upper.view()) {
+            baseFont = alias.baseFont;
+            break;
+        }
+    currentFont_ = HPDF_GetFont(documentRef_, baseFont, encodingName_.c_str());
+    if (!currentFont_) {
+        fail("Unknown font");
+        resetLibraryError();
+    }
+    if (errorFlag_) return false;
+    if (HPDF_Page_SetFontAndSize(page(), currentFont_, real(size.toReal())) != HPDF_OK) {
+        fail("System Error.");
+        resetLibraryError();
+        return false;
+    }
+    fontSize_ = size;
+    fontName_ = name;
+    return true;
+}
+
+double PDFFile::textWidth(const String& text) {
+    const double width = HPDF_Page_TextWidth(page(), text.c_str());
+    resetLibraryError();
+    return width;
+}
+
+bool PDFFile::printText(const String& x, const String& y, const String& alignment, const String& text) {
+    return printLines(x, y, nullptr, alignment, text);
+}
+
+bool PDFFile::printRotatedText(const String& x, const String& y, const String& angle, const String& alignment,
+                               const String& text) {
+    return printLines(x, y, &angle, alignment, text);
+}
+
+bool PDFFile::printLines(const String& x, const String& y, const String* angle, const String& alignment,
+                         const String& text) {
+    double lineY = y.toReal();
+    const unsigned capHeight = static_cast<unsigned>(HPDF_Font_GetCapHeight(currentFont_));
+    resetLibraryError();
+    const double size = fontSize_.toReal();
+    const double lineStep = std::ceil(size * static_cast<double>(capHeight / 500));
+    if (!hasPage()) {
+        fail("No page available for operation");
+        return false;
+    }
+    const String upper = alignment.toUpper();
+    const bool centre = upper == "CENTRE" || upper == "CENTER";
+    const bool right = upper == "RIGHT";
+
+    if (HPDF_Page_BeginText(page()) != HPDF_OK) {
+        resetLibraryError();
+        fail("Unable to create a text object");
+        return false;
+    }
+    if (angle) {
+        const double radians = angle->toReal() / 180 * 3.141592;
+        const float s = static_cast<float>(std::sin(radians));
+        const float c = static_cast<float>(std::cos(radians));
+        HPDF_Page_SetTextMatrix(page(), c, s, -s, c, 0, 0);
+        resetLibraryError();
+    }
+    // Every line feed ends a line; the bytes after the last one form a line
+    // only when there are any.
+    const std::string_view all = text.view();
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const std::size_t end = all.find('\n', start);
+        const std::size_t stop = end == std::string_view::npos ? all.size() : end;
+        const String line = String::fromBytes(all.data() + start, stop - start);
+        double lineX = x.toReal();
+        if (centre) lineX -= textWidth(line) * 0.5;
+        if (right) lineX -= textWidth(line);
+        const HPDF_STATUS status = HPDF_Page_TextOut(page(), real(lineX), real(lineY), line.c_str());
+        resetLibraryError();
+        if (status != HPDF_OK) {
+            fail("Unable to print text to document");
+            return false;
+        }
+        lineY -= lineStep;
+        start = stop + 1;
+    }
+    HPDF_Page_EndText(page());
+    resetLibraryError();
+    return true;
+}
+
+bool PDFFile::printInRectangle(double x, double y, double width, double height, int alignment, const String& text) {
+    if (!hasPage()) return false;
+    if (HPDF_Page_BeginText(page()) != HPDF_OK) {
+        resetLibraryError();
+        fail("Unable to create a text object");
+        return false;
+    }
+    HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y), text.c_str(),
+                       textAlignment(alignment), nullptr);
+    resetLibraryError();
+    HPDF_Page_EndText(page());
+    resetLibraryError();
+    return true;
+}
+
+String PDFFile::clipText(const String& text, double maxWidth) {
+    std::uint32_t lo = 0;
+    std::uint32_t hi = text.length() + 1;
+    while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        const double width = textWidth(text.substr(0, mid));
+        if (width < maxWidth) {
+            lo = mid;
+        } else if (width > maxWidth) {
+            hi = mid;
+        } else {
+            return text.substr(0, mid);
+        }
+    }
+    return text.substr(0, lo);
+}
+
+bool PDFFile::setLineStyle(double width, int joinCode, int capCode) {
+    if (!hasPage()) return false;
+    const bool ok = HPDF_Page_SetLineWidth(page(), real(width)) == HPDF_OK &&
+                    HPDF_Page_SetLineJoin(page(), lineJoin(joinCode)) == HPDF_OK &&
+                    HPDF_Page_SetLineCap(page(), lineCap(capCode)) == HPDF_OK;
+    resetLibraryError();
+    return ok;
+}
+
+bool PDFFile::drawLine(double x1, double y1, double x2, double y2) {
+    if (!hasPage()) return false;
+    const bool ok = HPDF_Page_MoveTo(page(), real(x1), real(y1)) == HPDF_OK &&
+                    HPDF_Page_LineTo(page(), real(x2), real(y2)) == HPDF_OK && HPDF_Page_Stroke(page()) == HPDF_OK;
+    resetLibraryError();
+    return ok;
+}
+
+bool PDFFile::drawRectangle(double x, double y, double width, double height, bool fill) {
+    if (!hasPage()) return false;
+    const HPDF_Page p = page();
+    const bool ok = HPDF_Page_MoveTo(p, real(x), real(y)) == HPDF_OK &&
+                    HPDF_Page_LineTo(p, real(x + width), real(y)) == HPDF_OK &&
+                    HPDF_Page_LineTo(p, real(x + width), real(y + height)) == HPDF_OK &&
+                    HPDF_Page_LineTo(p, real(x), real(y + height)) == HPDF_OK &&
+                    HPDF_Page_ClosePath(p) == HPDF_OK &&
+                    (fill ? HPDF_Page_FillStroke(p) : HPDF_Page_Stroke(p)) == HPDF_OK;
+    resetLibraryError();
+    return ok;
+}
+
+bool PDFFile::drawCircle(double x, double y, double radius, bool fill) {
+    if (!hasPage()) return false;
+    const HPDF_Page p = page();
+    const bool ok = HPDF_Page_Circle(p, real(x), real(y), real(radius)) == HPDF_OK &&
+                    (fill ? HPDF_Page_FillStroke(p) : HPDF_Page_Stroke(p)) == HPDF_OK;
+    resetLibraryError();
+    return ok;
+}
+
+bool PDFFile::setStrokeColor(double red, double green, double blue) {
+    const bool ok = HPDF_Page_SetRGBStroke(page(), real(red), real(green), real(blue)) == HPDF_OK;
+    resetLibraryError();
+    return ok;
+}
+
+bool PDFFile::setFillColor(double red, double green, double blue) {
+    const bool ok = HPDF_Page_SetRGBFill(page(), real(red), real(green), real(blue)) == HPDF_OK;
+    resetLibraryError();
+    return ok;
+}
+
+int PDFFile::cachedImage(const String& path) {
+    const int index = imageCache_ ? imageCache_->findOrLoad(path) : -1;
+    resetLibraryError();
+    if (index < 0) lastError_ = String("Unable to load image \"") + path + "\"";
+    return index;
+}
+
+bool PDFFile::placeImage(const String& path, HPDF_Image image, double x, double y, double width, double height) {
+    const HPDF_STATUS status = HPDF_Page_DrawImage(page(), image, real(x), real(y), real(width), real(height));
+    resetLibraryError();
+    if (status != HPDF_OK) {
+        lastError_ = String("Unable to insert image \"") + path + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool PDFFile::insertImage(const String& path, double x, double y, double width, double height) {
+    const int index = cachedImage(path);
+    if (index < 0) return false;
+    const HPDF_Image image = imageCache_->imageAt(index);
+    if (width < 0.1) width = HPDF_Image_GetWidth(image);
+    if (height < 0.1) height = HPDF_Image_GetHeight(image);
+    resetLibraryError();
+    return placeImage(path, image, x, y, width, height);
+}
+
+bool PDFFile::insertScaledImage(const String& path, double x, double y, double scale) {
+    const int index = cachedImage(path);
+    if (index < 0) return false;
+    const HPDF_Image image = imageCache_->imageAt(index);
+    if (scale <= 0) scale = 100;
+    const double width = static_cast<double>(HPDF_Image_GetWidth(image)) / 100 * scale;
+    const double height = static_cast<double>(HPDF_Image_GetHeight(image)) / 100 * scale;
+    resetLibraryError();
+    return placeImage(path, image, x, y, width, height);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/String.h"
+#include "core/Value.h"
+
+class Compiler;
+
+// A declared script variable: its name as first written, its type and text.
+struct Variable {
+    String name;
+    ValueType type = ValueType::None;
+    String value;
+};
+
+// The script's variables in order of declaration, found by name without
+// regard to the case of the letters a-z.
+class VariableTable {
+public:
+    bool exists(const String& name) const;
+    // Index of the variable with this name; 0 when there is none (ask exists first).
+    std::uint32_t indexOf(const String& name) const;
+    // Appends a variable without testing for its name; returns its index.
+    std::uint32_t add(const String& name, ValueType type, const String& value);
+    const String& valueAt(std::uint32_t index) const { return entries_[index].value; }
+    ValueType typeAt(std::uint32_t index) const { return entries_[index].type; }
+    const String& nameAt(std::uint32_t index) const { return entries_[index].name; }
+    void setValueAt(std::uint32_t index, const String& text) { entries_[index].value = text; }
+    void setTypeAt(std::uint32_t index, ValueType type) { entries_[index].type = type; }
+    void clear();
+    std::uint32_t count() const { return static_cast<std::uint32_t>(entries_.size()); }
+
+    // Looks a name up once: its index, or -1 when no variable has it.
+    std::int64_t find(const String& name) const;
+
+private:
+    static std::string foldedName(const String& name);
+    std::vector<Variable> entries_;
+    std::unordered_map<std::string, std::uint32_t> index_;
+};
+
+// VAR name: declares the variable unless one of that name exists.
+Value handleVar(Compiler& compiler);
