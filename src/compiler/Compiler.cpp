@@ -24,9 +24,15 @@ String inDirectory(const String& directory, const String& name) { return directo
 }  // namespace
 
 void Compiler::reportError(const String& message) {
+    if (fatal_) return;
     failed_ = true;
     errorText_ = message;
     if (!includeStack.empty()) errorLineNumber_ = includeStack.back()->line();
+}
+
+void Compiler::reportFatalError(const String& message) {
+    reportError(message);
+    fatal_ = true;
 }
 
 bool Compiler::hasMoreInput() const {
@@ -61,6 +67,7 @@ String Compiler::locateFile(const String& name) const {
 bool Compiler::compile(const char* outputName, const char* inputName, const String& programDirectory) {
     pagesRequested = 0;
     failed_ = false;
+    fatal_ = false;
     errorText_ = "";
     searchDirectories.emplace_back(programDirectory);
 

@@ -33,6 +33,10 @@ public:
     // Records a failure with the current line of the file being read; a later
     // report replaces an earlier one.
     void reportError(const String& message);
+    // Records a failure that no later report replaces: the enclosing
+    // evaluations still finish their steps while they unwind, and their
+    // follow-on messages must not hide the cause.
+    void reportFatalError(const String& message);
     bool hasError() const { return failed_; }
     String errorMessage() const { return errorText_; }
     int errorLine() const { return errorLineNumber_; }
@@ -67,6 +71,7 @@ public:
 
 private:
     bool failed_ = false;
+    bool fatal_ = false;
     String errorText_;
     int errorLineNumber_ = 1;
 };

@@ -120,7 +120,7 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
 Value evaluate(Compiler& compiler) {
     NestingGuard guard(compiler);
     if (guard.tooDeep()) {
-        compiler.reportError("Expression nested too deeply");
+        compiler.reportFatalError("Expression nested too deeply");
         return Value();
     }
     Value result;

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""End-to-end runner: compiles fixture scripts with the real quorlin binary
+and checks the exact console transcript, the exact run log and the PDF as
+real readers see it (qpdf --check, qpdf's decompressed QDF form, pdftotext).
+
+A .cases file holds any number of cases:
+
+    === name of the case
+    --- main.qs
+    script text (written as is, with its final line feed)
+    --- other/file.qs (noeol)          the text without its final line feed
+    --- data.bin (py)                  a Python expression giving str or bytes
+    +++
+    directives, one a line (see Case.check)
+
+Files are written into a fresh temporary directory that is also the working
+directory of the run. By default the program runs as `quorlin main.qs
+out.pdf run.log`. Expectation directives:
+
+    args A B C            the arguments instead of the default (py-quoted ok)
+    pages N               the console shows the page counter for pages 1..N
+    stdout TEXT           the console text between banner and end of run
+                          (a Python string literal)
+    stdout-exact TEXT     the whole console output (a Python string literal)
+    error LINE: MESSAGE   the run fails with this line and message
+    content REGEX         the decompressed PDF matches (re.S, bytes as latin-1)
+    no-content REGEX      the decompressed PDF does not match
+    count N REGEX         the decompressed PDF matches exactly N times
+    text TEXT             pdftotext's output contains TEXT (Python literal ok)
+    text-exact TEXT       pdftotext's output equals TEXT once stripped
+    no-log                no run log is written
+    no-pdf                no PDF is written although the run succeeds
+    file NAME = TEXT      file NAME holds exactly TEXT (Python literal)
+    absent NAME           no file NAME exists after the run
+    pdf NAME              the PDF to check is NAME instead of out.pdf
+"""
+
+import argparse
+import ast
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+BANNER = "Quorlin Compiler [Version 0.9.2]\n\n"
+PAGE_COUNTER = "\b" * 13 + "Page: {}"
+
+
+def literal(text):
+    text = text.strip()
+    if text[:1] in ("'", '"') or text[:2] in ("b'", 'b"'):
+        return ast.literal_eval(text)
+    return text
+
+
+class Case:
+    def __init__(self, source, name, line):
+        self.source = source
+        self.name = name
+        self.line = line
+        self.files = []  # (name, bytes)
+        self.directives = []
+
+    def title(self):
+        return f"{os.path.basename(self.source)}:{self.line}: {self.name}"
+
+
+def parse(path):
+    cases = []
+    case = None
+    section = None  # ('file', name, flags, lines) or ('expect',)
+    lines = []
+
+    def close_section():
+        nonlocal section, lines
+        if section and section[0] == "file":
+            _, name, flags = section
+            if "py" in flags:
+                data = eval("".join(lines), {})  # noqa: S307 - fixtures are ours
+                data = data.encode("latin-1") if isinstance(data, str) else data
+            else:
+                data = "".join(lines).encode("utf-8")
+                if "noeol" in flags and data.endswith(b"\n"):
+                    data = data[:-1]
+            case.files.append((name, data))
+        elif section and section[0] == "expect":
+            case.directives.extend(l.rstrip("\n") for l in lines if l.strip() and not l.startswith("#"))
+        section = None
+        lines = []
+
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            if raw.startswith("=== "):
+                close_section()
+                case = Case(path, raw[4:].strip(), number)
+                cases.append(case)
+            elif raw.startswith("--- ") and case:
+                close_section()
+                spec = raw[4:].strip()
+                flags = []
+                m = re.match(r"^(.*?)\s+\(([a-z, ]+)\)$", spec)
+                if m:
+                    spec, flags = m.group(1), [x.strip() for x in m.group(2).split(",")]
+                section = ("file", spec, flags)
+            elif raw.rstrip("\n") == "+++" and case:
+                close_section()
+                section = ("expect",)
+            elif section:
+                lines.append(raw)
+        close_section()
+    return cases
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, capture_output=True, **kw)
+
+
+def decompressed(pdf, workdir):
+    qdf = os.path.join(workdir, "__check.qdf")
+    r = run(["qpdf", "--qdf", "--object-streams=disable", pdf, qdf])
+    if r.returncode not in (0, 3):
+        return None, r.stderr.decode("utf-8", "replace")
+    with open(qdf, "rb") as f:
+        return f.read().decode("latin-1"), ""
+
+
+def check(case, quorlin, keep):
+    errors = []
+    workdir = tempfile.mkdtemp(prefix="quorlin-e2e-")
+    try:
+        for name, data in case.files:
+            target = os.path.join(workdir, name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "wb") as f:
+                f.write(data)
+
+        args = ["main.qs", "out.pdf", "run.log"]
+        middle = ""
+        exact = None
+        error = None
+        pdf_name = "out.pdf"
+        want_log = True
+        want_pdf = True
+        for d in case.directives:
+            key, _, rest = d.partition(" ")
+            if key == "args":
+                args = [literal(a) for a in re.findall(r'"[^"]*"|\'[^\']*\'|\S+', rest)]
+            elif key == "pages":
+                middle = "".join(PAGE_COUNTER.format(i) for i in range(1, int(rest) + 1))
+            elif key == "stdout":
+                middle = literal(rest)
+            elif key == "stdout-exact":
+                exact = literal(rest)
+            elif key == "error":
+                line, _, message = rest.partition(": ")
+                error = (int(line), message)
+            elif key == "no-log":
+                want_log = False
+            elif key == "no-pdf":
+                want_pdf = False
+            elif key == "pdf":
+                pdf_name = rest.strip()
+
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        env["LANG"] = "C"
+        r = run([quorlin] + args, cwd=workdir, env=env, timeout=600)
+        stdout = r.stdout.decode("latin-1")
+        stderr = r.stderr.decode("utf-8", "replace")
+        if r.returncode != 0:
+            errors.append(f"exit status {r.returncode}")
+        if stderr:
+            errors.append("standard error:\n" + stderr[:4000])
+
+        if exact is None:
+            exact = BANNER + middle + "\n"
+            if error:
+                exact += f"Error on line {error[0]}: {error[1]}\n"
+            exact += "Total Time: 0:00:00\n"
+        if stdout != exact:
+            errors.append(f"console\n  expected {exact!r}\n  actual   {stdout!r}")
+
+        log_path = os.path.join(workdir, args[2]) if len(args) >= 3 and args[2] else None
+        if len(args) == 3 and args[2] and want_log and "stdout-exact" not in " ".join(case.directives):
+            if error:
+                log = (f"Status: Failed\nTime: 0:00:00\nError: {error[0]}\nError Description: {error[1]}\n")
+            else:
+                log = "Status: Success\nTime: 0:00:00\nError: 0\nError Description:\n"
+            log += f"Input: {args[0]}\nOutput: {args[1]}\nVersion: 0.9.2\n"
+            try:
+                with open(log_path, encoding="latin-1") as f:
+                    actual_log = f.read()
+            except OSError as e:
+                actual_log = f"<unreadable: {e}>"
+            if actual_log != log:
+                errors.append(f"run log\n  expected {log!r}\n  actual   {actual_log!r}")
+        elif not want_log and log_path and os.path.exists(log_path):
+            errors.append("a run log was written")
+
+        pdf = os.path.join(workdir, pdf_name)
+        qdf = None
+        if error or not want_pdf:
+            if os.path.exists(pdf) and not any(n == pdf_name for n, _ in case.files):
+                errors.append("a PDF was written")
+        elif not os.path.exists(pdf):
+            errors.append("no PDF was written")
+        else:
+            r = run(["qpdf", "--check", pdf])
+            if r.returncode != 0:
+                errors.append("qpdf --check failed:\n" + r.stdout.decode() + r.stderr.decode())
+            qdf, problem = decompressed(pdf, workdir)
+            if qdf is None:
+                errors.append("qpdf could not decompress the PDF: " + problem)
+
+        leftovers = [n for n in os.listdir(workdir) if re.match(r".*\.pdf\.[A-Za-z0-9]{6}$", n)]
+        if leftovers:
+            errors.append(f"temporary files left behind: {leftovers}")
+
+        text_cache = None
+        for d in case.directives:
+            key, _, rest = d.partition(" ")
+            if key in ("content", "no-content", "count"):
+                count = None
+                if key == "count":
+                    count, _, rest = rest.partition(" ")
+                    count = int(count)
+                if qdf is None:
+                    errors.append(f"{key} {rest}: no PDF to read")
+                    continue
+                found = len(re.findall(rest, qdf, re.S))
+                if key == "content" and not found:
+                    errors.append(f"content not found: {rest}")
+                if key == "no-content" and found:
+                    errors.append(f"content found but must not be: {rest}")
+                if key == "count" and found != count:
+                    errors.append(f"content {rest}: expected {count} matches, found {found}")
+            elif key in ("text", "text-exact"):
+                if text_cache is None:
+                    r = run(["pdftotext", "-enc", "UTF-8", pdf, "-"])
+                    text_cache = r.stdout.decode("utf-8", "replace")
+                want = literal(rest)
+                if key == "text" and want not in text_cache:
+                    errors.append(f"text not found: {want!r} in {text_cache[:500]!r}")
+                if key == "text-exact" and text_cache.strip() != want:
+                    errors.append(f"text\n  expected {want!r}\n  actual   {text_cache.strip()!r}")
+            elif key == "file":
+                name, _, want = rest.partition(" = ")
+                try:
+                    with open(os.path.join(workdir, name), "rb") as f:
+                        actual = f.read()
+                except OSError:
+                    actual = None
+                want = literal(want)
+                want = want.encode("latin-1") if isinstance(want, str) else want
+                if actual != want:
+                    errors.append(f"file {name}: expected {want!r}, found {actual!r}")
+            elif key == "absent":
+                if os.path.exists(os.path.join(workdir, rest.strip())):
+                    errors.append(f"{rest.strip()} exists")
+    except subprocess.TimeoutExpired:
+        errors.append("timed out")
+    finally:
+        if not keep:
+            subprocess.run(["rm", "-rf", workdir])
+    return errors
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--quorlin", required=True)
+    parser.add_argument("--cases", required=True, help="a .cases file or a folder of them")
+    parser.add_argument("--filter", default="")
+    parser.add_argument("--jobs", type=int, default=max(2, os.cpu_count() or 2))
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
+    options = parser.parse_args()
+
+    paths = [options.cases]
+    if os.path.isdir(options.cases):
+        paths = sorted(os.path.join(options.cases, n) for n in os.listdir(options.cases) if n.endswith(".cases"))
+    cases = [c for p in paths for c in parse(p) if options.filter in c.title()]
+    quorlin = os.path.abspath(options.quorlin)
+
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+        results = list(pool.map(lambda c: (c, check(c, quorlin, options.keep)), cases))
+    for case, errors in results:
+        if errors:
+            failed += 1
+            print(f"FAIL {case.title()}")
+            for e in errors:
+                print("    " + e.replace("\n", "\n    "))
+    print(f"{len(cases) - failed} passed, {failed} failed")
+    return 1 if failed or not cases else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
