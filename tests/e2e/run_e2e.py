@@ -10,6 +10,7 @@ A .cases file holds any number of cases:
     script text (written as is, with its final line feed)
     --- other/file.qs (noeol)          the text without its final line feed
     --- data.bin (py)                  a Python expression giving str or bytes
+    --- * (py)                         a Python expression giving {name: data}
     +++
     directives, one a line (see Case.check)
 
@@ -20,7 +21,8 @@ out.pdf run.log`. Expectation directives:
     args A B C            the arguments instead of the default (py-quoted ok)
     pages N               the console shows the page counter for pages 1..N
     stdout TEXT           the console text between banner and end of run
-                          (a Python string literal)
+                          (a Python string literal; <page N> stands for
+                          the page counter's backspaces and "Page: N")
     stdout-exact TEXT     the whole console output (a Python string literal)
     error LINE: MESSAGE   the run fails with this line and message
     content REGEX         the decompressed PDF matches (re.S, bytes as latin-1)
@@ -33,6 +35,7 @@ out.pdf run.log`. Expectation directives:
     file NAME = TEXT      file NAME holds exactly TEXT (Python literal)
     absent NAME           no file NAME exists after the run
     pdf NAME              the PDF to check is NAME instead of out.pdf
+    program DIR           run a copy of the binary placed in folder DIR
 """
 
 import argparse
@@ -40,6 +43,7 @@ import ast
 import concurrent.futures
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -79,6 +83,12 @@ def parse(path):
             _, name, flags = section
             if "py" in flags:
                 data = eval("".join(lines), {})  # noqa: S307 - fixtures are ours
+                if name == "*":  # a dict of several files
+                    for n, d in data.items():
+                        case.files.append((n, d.encode("latin-1") if isinstance(d, str) else d))
+                    section = None
+                    lines = []
+                    return
                 data = data.encode("latin-1") if isinstance(data, str) else data
             else:
                 data = "".join(lines).encode("utf-8")
@@ -150,7 +160,7 @@ def check(case, quorlin, keep):
             elif key == "pages":
                 middle = "".join(PAGE_COUNTER.format(i) for i in range(1, int(rest) + 1))
             elif key == "stdout":
-                middle = literal(rest)
+                middle = re.sub(r"<page (\d+)>", lambda m: PAGE_COUNTER.format(m.group(1)), literal(rest))
             elif key == "stdout-exact":
                 exact = literal(rest)
             elif key == "error":
@@ -163,9 +173,17 @@ def check(case, quorlin, keep):
             elif key == "pdf":
                 pdf_name = rest.strip()
 
+        program = quorlin
+        for d in case.directives:
+            if d.startswith("program "):
+                folder = os.path.join(workdir, d.split(" ", 1)[1].strip())
+                os.makedirs(folder, exist_ok=True)
+                program = os.path.join(folder, "quorlin")
+                shutil.copy(quorlin, program)
+
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         env["LANG"] = "C"
-        r = run([quorlin] + args, cwd=workdir, env=env, timeout=600)
+        r = run([program] + args, cwd=workdir, env=env, timeout=600)
         stdout = r.stdout.decode("latin-1")
         stderr = r.stderr.decode("utf-8", "replace")
         if r.returncode != 0:
