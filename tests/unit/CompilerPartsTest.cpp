@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "compiler/ByteBuffer.h"
+#include "compiler/Path.h"
+#include "compiler/SourceFile.h"
+#include "script/VariableTable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ByteBuffer, GrowsInWholeStepsAndGeometrically) {
+    ByteBuffer buffer(1024);
+    buffer.push('a');
+    EXPECT_EQ(buffer.capacity(), 1024u);
+    for (int i = 1; i < 1024; ++i) buffer.push('b');
+    EXPECT_EQ(buffer.capacity(), 1024u);
+    buffer.push('c');
+    EXPECT_EQ(buffer.capacity(), 2048u);
+    std::uint32_t reallocations = 0;
+    std::uint32_t capacity = buffer.capacity();
+    for (int i = 0; i < 10'000'000; ++i) {
+        buffer.push('d');
+        if (buffer.capacity() != capacity) {
+            ++reallocations;
+            capacity = buffer.capacity();
+            EXPECT_EQ(capacity % 1024u, 0u);
+        }
+    }
+    EXPECT_LT(reallocations, 20u);
+    buffer.append("xyz");
+    EXPECT_EQ(buffer.length(), 1025u + 10'000'000u + 3u);
+    buffer.clear();
+    EXPECT_EQ(buffer.capacity(), 0u);
+    EXPECT_EQ(buffer.bytes(), nullptr);
+    EXPECT_EQ(buffer.growthStep(), 1024u);
+}
+
+TEST(Path, NormalisesSeparatorsAndOneTrailingSlash) {
+    const struct {
+        const char* in;
+        const char* out;
+        bool absolute;
+    } rows[] = {
+        {"", "", false},
+        {"a/b/", "a/b", false},
+        {"a\\b\\", "a/b", false},
+        {"C:\\tools\\", "C:/tools", true},
+        {"C:\\", "C:", true},
+        {"/usr/share//", "/usr/share/", true},
+        {"rel", "rel", false},
+    };
+    for (const auto& row : rows) {
+        const Path path{String(row.in)};
+        EXPECT_EQ(std::string(path.text().view()), row.out) << row.in;
+        EXPECT_EQ(path.isAbsolute(), row.absolute) << row.in;
+    }
+}
+
+TEST(VariableTable, CaseInsensitiveNamesKeepTheFirstSpelling) {
+    VariableTable table;
+    EXPECT_FALSE(table.exists("x"));
+    EXPECT_EQ(table.add("Total", ValueType::None, ""), 0u);
+    EXPECT_EQ(table.add("y", ValueType::Integer, "2"), 1u);
+    EXPECT_TRUE(table.exists("TOTAL"));
+    EXPECT_TRUE(table.exists("total"));
+    EXPECT_EQ(table.indexOf("tOtAl"), 0u);
+    EXPECT_EQ(table.indexOf("Y"), 1u);
+    EXPECT_EQ(table.indexOf("missing"), 0u);
+    table.setValueAt(0, "5");
+    table.setTypeAt(0, ValueType::Integer);
+    EXPECT_EQ(std::string(table.valueAt(0).view()), "5");
+    EXPECT_EQ(table.typeAt(0), ValueType::Integer);
+    EXPECT_EQ(std::string(table.nameAt(0).view()), "Total");
+    table.clear();
+    EXPECT_EQ(table.count(), 0u);
+    EXPECT_FALSE(table.exists("total"));
+}
+
+TEST(SourceFile, LoadsWholeFilesAndTheirInputRule) {
+    const fs::path dir = fs::temp_directory_path() / ("quorlin-src-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool moreInput;
+    } rows[] = {{"empty", "", false}, {"one", "x", false}, {"two", "xy", true}};
+    for (const auto& row : rows) {
+        std::ofstream(dir / row.name, std::ios::binary) << row.bytes;
+        SourceFile file;
+        EXPECT_TRUE(file.load((dir / row.name).c_str())) << row.name;
+        EXPECT_EQ(file.size(), row.bytes.size());
+        EXPECT_EQ(file.hasMoreInput(), row.moreInput) << row.name;
+        EXPECT_EQ(file.line(), 1);
+    }
+    SourceFile missing;
+    EXPECT_FALSE(missing.load((dir / "missing").c_str()));
+    EXPECT_EQ(std::string(missing.fileName().view()), (dir / "missing").string());
+    EXPECT_FALSE(missing.load(""));
+    EXPECT_FALSE(missing.load((dir / "folder").c_str()));
+    fs::remove_all(dir);
+}
+
+}  // namespace
