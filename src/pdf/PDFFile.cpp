@@ -229,7 +229,12 @@ bool PDFFile::setFont(const String& name, const String& size) {
     return true;
 }
 
+// The operations below trust their callers to have started a page, but a
+// command inside the first NEWPAGE's own arguments passes the page test
+// before any page exists: without a page they do nothing.
+
 double PDFFile::textWidth(const String& text) {
+    if (!hasPage()) return 0;
     const double width = HPDF_Page_TextWidth(page(), text.c_str());
     resetLibraryError();
     return width;
@@ -312,6 +317,7 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
 }
 
 String PDFFile::clipText(const String& text, double maxWidth) {
+    if (!hasPage()) return String();
     std::uint32_t lo = 0;
     std::uint32_t hi = text.length() + 1;
     while (hi - lo > 1) {
@@ -368,12 +374,14 @@ bool PDFFile::drawCircle(double x, double y, double radius, bool fill) {
 }
 
 bool PDFFile::setStrokeColor(double red, double green, double blue) {
+    if (!hasPage()) return false;
     const bool ok = HPDF_Page_SetRGBStroke(page(), real(red), real(green), real(blue)) == HPDF_OK;
     resetLibraryError();
     return ok;
 }
 
 bool PDFFile::setFillColor(double red, double green, double blue) {
+    if (!hasPage()) return false;
     const bool ok = HPDF_Page_SetRGBFill(page(), real(red), real(green), real(blue)) == HPDF_OK;
     resetLibraryError();
     return ok;
@@ -387,6 +395,10 @@ int PDFFile::cachedImage(const String& path) {
 }
 
 bool PDFFile::placeImage(const String& path, HPDF_Image image, double x, double y, double width, double height) {
+    if (!hasPage()) {
+        lastError_ = String("Unable to insert image \"") + path + "\"";
+        return false;
+    }
     const HPDF_STATUS status = HPDF_Page_DrawImage(page(), image, real(x), real(y), real(width), real(height));
     resetLibraryError();
     if (status != HPDF_OK) {

@@ -36,6 +36,8 @@ out.pdf run.log`. Expectation directives:
     absent NAME           no file NAME exists after the run
     pdf NAME              the PDF to check is NAME instead of out.pdf
     program DIR           run a copy of the binary placed in folder DIR
+    sizes WxH WxH ...     the pages and their sizes in points, as pdfinfo reads them
+    fonts NAME:EMB ...    the fonts pdffonts lists, in order, with yes/no embedded
 """
 
 import argparse
@@ -262,6 +264,19 @@ def check(case, quorlin, keep):
                     errors.append(f"text not found: {want!r} in {text_cache[:500]!r}")
                 if key == "text-exact" and text_cache.strip() != want:
                     errors.append(f"text\n  expected {want!r}\n  actual   {text_cache.strip()!r}")
+            elif key == "sizes":
+                r = run(["pdfinfo", "-f", "1", "-l", "1000000", pdf])
+                found = re.findall(r"Page\s+\d+ size:\s+(\S+) x (\S+) pts", r.stdout.decode())
+                found = " ".join(f"{w}x{h}" for w, h in found)
+                if found != rest.strip():
+                    errors.append(f"page sizes\n  expected {rest.strip()}\n  actual   {found}")
+            elif key == "fonts":
+                r = run(["pdffonts", pdf])
+                rows = r.stdout.decode("utf-8", "replace").splitlines()[2:]
+                found = " ".join(
+                    f"{row.split()[0]}:{'yes' if row.split()[-5] == 'yes' else 'no'}" for row in rows if row.strip())
+                if found != rest.strip():
+                    errors.append(f"fonts\n  expected {rest.strip()}\n  actual   {found}")
             elif key == "file":
                 name, _, want = rest.partition(" = ")
                 try:
