@@ -269,12 +269,15 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
         fail("Unable to create a text object");
         return false;
     }
+    // A rotated line gets its own text matrix whose origin is the line's
+    // start: only the glyphs turn, the start stays on the page point (x, y).
+    // (libharu's TextOut misplaces the first line under a rotated matrix.)
+    float sine = 0;
+    float cosine = 1;
     if (angle) {
         const double radians = angle->toReal() / 180 * 3.141592;
-        const float s = static_cast<float>(std::sin(radians));
-        const float c = static_cast<float>(std::cos(radians));
-        HPDF_Page_SetTextMatrix(page(), c, s, -s, c, 0, 0);
-        resetLibraryError();
+        sine = static_cast<float>(std::sin(radians));
+        cosine = static_cast<float>(std::cos(radians));
     }
     // Every line feed ends a line; the bytes after the last one form a line
     // only when there are any.
@@ -287,7 +290,13 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
         double lineX = x.toReal();
         if (centre) lineX -= textWidth(line) * 0.5;
         if (right) lineX -= textWidth(line);
-        const HPDF_STATUS status = HPDF_Page_TextOut(page(), real(lineX), real(lineY), line.c_str());
+        HPDF_STATUS status;
+        if (angle) {
+            status = HPDF_Page_SetTextMatrix(page(), cosine, sine, -sine, cosine, real(lineX), real(lineY));
+            if (status == HPDF_OK) status = HPDF_Page_ShowText(page(), line.c_str());
+        } else {
+            status = HPDF_Page_TextOut(page(), real(lineX), real(lineY), line.c_str());
+        }
         resetLibraryError();
         if (status != HPDF_OK) {
             fail("Unable to print text to document");

@@ -38,6 +38,10 @@ out.pdf run.log`. Expectation directives:
     program DIR           run a copy of the binary placed in folder DIR
     sizes WxH WxH ...     the pages and their sizes in points, as pdfinfo reads them
     fonts NAME:EMB ...    the fonts pdffonts lists, in order, with yes/no embedded
+    word WORD BOX         the first WORD that pdftotext -bbox finds on page 1 has
+                          the box BOX: "x1 y1 x2 y2" in PDF points (y upwards),
+                          each number within 0.5, or "*" for any value
+    no-word WORD          pdftotext -bbox finds no WORD
 """
 
 import argparse
@@ -49,6 +53,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 BANNER = "Quorlin Compiler [Version 0.9.2]\n\n"
 PAGE_COUNTER = "\b" * 13 + "Page: {}"
@@ -185,7 +190,9 @@ def check(case, quorlin, keep):
 
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         env["LANG"] = "C"
+        started = time.monotonic()
         r = run([program] + args, cwd=workdir, env=env, timeout=600)
+        elapsed = time.monotonic() - started
         stdout = r.stdout.decode("latin-1")
         stderr = r.stderr.decode("utf-8", "replace")
         if r.returncode != 0:
@@ -198,15 +205,25 @@ def check(case, quorlin, keep):
             if error:
                 exact += f"Error on line {error[0]}: {error[1]}\n"
             exact += "Total Time: 0:00:00\n"
+        shown = "0:00:00"
+        if elapsed > 0.45:
+            # A slow run (a big fixture, a sanitizer build) may show more than
+            # 0:00:00; accept the time it shows when it fits the run's duration.
+            m = re.search(r"Total Time: (\d+):(\d\d):(\d\d)\n$", stdout)
+            if m:
+                seconds = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + int(m.group(3))
+                if seconds <= elapsed + 1:
+                    shown = f"{m.group(1)}:{m.group(2)}:{m.group(3)}"
+                    exact = exact.replace("Total Time: 0:00:00", "Total Time: " + shown)
         if stdout != exact:
             errors.append(f"console\n  expected {exact!r}\n  actual   {stdout!r}")
 
         log_path = os.path.join(workdir, args[2]) if len(args) >= 3 and args[2] else None
         if len(args) == 3 and args[2] and want_log and "stdout-exact" not in " ".join(case.directives):
             if error:
-                log = (f"Status: Failed\nTime: 0:00:00\nError: {error[0]}\nError Description: {error[1]}\n")
+                log = (f"Status: Failed\nTime: {shown}\nError: {error[0]}\nError Description: {error[1]}\n")
             else:
-                log = "Status: Success\nTime: 0:00:00\nError: 0\nError Description:\n"
+                log = f"Status: Success\nTime: {shown}\nError: 0\nError Description:\n"
             log += f"Input: {args[0]}\nOutput: {args[1]}\nVersion: 0.9.2\n"
             try:
                 with open(log_path, encoding="latin-1") as f:
@@ -277,6 +294,26 @@ def check(case, quorlin, keep):
                     f"{row.split()[0]}:{'yes' if row.split()[-5] == 'yes' else 'no'}" for row in rows if row.strip())
                 if found != rest.strip():
                     errors.append(f"fonts\n  expected {rest.strip()}\n  actual   {found}")
+            elif key in ("word", "no-word"):
+                word, _, box = rest.strip().partition(" ")
+                r = run(["pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"])
+                html = r.stdout.decode("utf-8", "replace")
+                page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', html)
+                height = float(page.group(2)) if page else 0
+                boxes = [(float(a), height - float(d), float(c), height - float(b))
+                         for a, b, c, d, w in re.findall(
+                             r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', html)
+                         if w == word]
+                if key == "no-word":
+                    if boxes:
+                        errors.append(f"word {word} found at {boxes[0]}")
+                elif not boxes:
+                    errors.append(f"word {word} not found")
+                else:
+                    want = box.split()
+                    if len(want) != 4 or any(w != "*" and abs(float(w) - a) > 0.5 for w, a in zip(want, boxes[0])):
+                        errors.append(f"word {word}: expected box {box}, found "
+                                      + " ".join(f"{v:.3f}" for v in boxes[0]))
             elif key == "file":
                 name, _, want = rest.partition(" = ")
                 try:
