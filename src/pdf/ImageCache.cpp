@@ -1,5 +1,6 @@
 #include "pdf/ImageCache.h"
 
+#include "pdf/JpegImage.h"
 #include "pdf/PngImage.h"
 
 String ImageCache::extensionOf(const String& path) {
@@ -22,5 +23,5 @@ int ImageCache::findOrLoad(const String& path) {
 
 HPDF_Image ImageCache::load(const String& path, const String& extension) const {
     if (extension == "PNG") return loadPngImage(document_, path.c_str());
-    return HPDF_LoadJpegImageFromFile(document_, path.c_str());
+    return loadJpegImage(document_, path.c_str());
 }

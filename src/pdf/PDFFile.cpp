@@ -404,7 +404,10 @@ int PDFFile::cachedImage(const String& path) {
 }
 
 bool PDFFile::placeImage(const String& path, HPDF_Image image, double x, double y, double width, double height) {
-    if (!hasPage()) {
+    // libharu writes "q" and a matrix before it looks at the image, so a
+    // missing image would leave the page's graphics state broken (later
+    // text invisible); such a picture is refused before any drawing.
+    if (!hasPage() || !image) {
         lastError_ = String("Unable to insert image \"") + path + "\"";
         return false;
     }

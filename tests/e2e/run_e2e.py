@@ -42,6 +42,12 @@ out.pdf run.log`. Expectation directives:
                           the box BOX: "x1 y1 x2 y2" in PDF points (y upwards),
                           each number within 0.5, or "*" for any value
     no-word WORD          pdftotext -bbox finds no WORD
+    render X Y MODE W H [MAX [MEAN]]
+                          page 1 rendered by pdftoppm shows the test picture
+                          of fixtures.expected(MODE, W, H) at one point a
+                          pixel with its lower-left corner at (X, Y): no
+                          channel off by more than MAX (default 2), the mean
+                          off by at most MEAN
 """
 
 import argparse
@@ -54,6 +60,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixtures  # noqa: E402
 
 BANNER = "Quorlin Compiler [Version 0.9.2]\n\n"
 PAGE_COUNTER = "\b" * 13 + "Page: {}"
@@ -89,7 +98,7 @@ def parse(path):
         if section and section[0] == "file":
             _, name, flags = section
             if "py" in flags:
-                data = eval("".join(lines), {})  # noqa: S307 - fixtures are ours
+                data = eval("".join(lines), {"fixtures": fixtures})  # noqa: S307 - fixtures are ours
                 if name == "*":  # a dict of several files
                     for n, d in data.items():
                         case.files.append((n, d.encode("latin-1") if isinstance(d, str) else d))
@@ -141,6 +150,50 @@ def decompressed(pdf, workdir):
         return None, r.stderr.decode("utf-8", "replace")
     with open(qdf, "rb") as f:
         return f.read().decode("latin-1"), ""
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    width, height = int(parts[1]), int(parts[2])
+    pixels = parts[4]
+    return width, height, pixels
+
+
+def compare_render(pdf, workdir, spec):
+    """Renders page 1 at four device pixels a point and samples the centre
+    of every picture pixel, so that the renderer's smoothing at pixel edges
+    does not count."""
+    x, y, mode, w, h = float(spec[0]), float(spec[1]), spec[2], int(spec[3]), int(spec[4])
+    worst_allowed = int(spec[5]) if len(spec) > 5 else 2
+    mean_allowed = float(spec[6]) if len(spec) > 6 else worst_allowed
+    scale = 4
+    prefix = os.path.join(workdir, "__render")
+    run(["pdftoppm", "-r", str(72 * scale), "-f", "1", "-l", "1", "-singlefile", pdf, prefix])
+    try:
+        pw, ph, pixels = read_ppm(prefix + ".ppm")
+    except (OSError, IndexError, ValueError) as e:
+        return [f"render: no page image ({e})"]
+    page_height = ph / scale
+    want = fixtures.expected(mode, w, h)
+    worst, total, count = 0, 0, 0
+    for row in range(h):
+        for col in range(w):
+            px = int((x + col + 0.5) * scale)
+            py = int((page_height - (y + h) + row + 0.5) * scale)
+            if not (0 <= px < pw and 0 <= py < ph):
+                return [f"render: picture outside the page at {px},{py}"]
+            at = (py * pw + px) * 3
+            for c in range(3):
+                d = abs(pixels[at + c] - want[row][col][c])
+                worst = max(worst, d)
+                total += d
+                count += 1
+    mean = total / max(1, count)
+    if worst > worst_allowed or mean > mean_allowed:
+        return [f"render of {mode}: largest difference {worst}, mean {mean:.2f}"]
+    return []
 
 
 def check(case, quorlin, keep):
@@ -314,6 +367,8 @@ def check(case, quorlin, keep):
                     if len(want) != 4 or any(w != "*" and abs(float(w) - a) > 0.5 for w, a in zip(want, boxes[0])):
                         errors.append(f"word {word}: expected box {box}, found "
                                       + " ".join(f"{v:.3f}" for v in boxes[0]))
+            elif key == "render":
+                errors.extend(compare_render(pdf, workdir, rest.split()))
             elif key == "file":
                 name, _, want = rest.partition(" = ")
                 try:
