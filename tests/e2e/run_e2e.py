@@ -27,6 +27,7 @@ out.pdf run.log`. Expectation directives:
     error LINE: MESSAGE   the run fails with this line and message
     content REGEX         the decompressed PDF matches (re.S, bytes as latin-1)
     no-content REGEX      the decompressed PDF does not match
+    raw REGEX             the PDF file as written matches (bytes as latin-1)
     count N REGEX         the decompressed PDF matches exactly N times
     text TEXT             pdftotext's output contains TEXT (Python literal ok)
     text-exact TEXT       pdftotext's output equals TEXT once stripped
@@ -367,6 +368,10 @@ def check(case, quorlin, keep):
                     if len(want) != 4 or any(w != "*" and abs(float(w) - a) > 0.5 for w, a in zip(want, boxes[0])):
                         errors.append(f"word {word}: expected box {box}, found "
                                       + " ".join(f"{v:.3f}" for v in boxes[0]))
+            elif key == "raw":
+                with open(pdf, "rb") as f:
+                    if not re.search(rest, f.read().decode("latin-1"), re.S):
+                        errors.append(f"raw content not found: {rest}")
             elif key == "render":
                 errors.extend(compare_render(pdf, workdir, rest.split()))
             elif key == "file":
