@@ -1,5 +1,7 @@
 #include "pdf/PDFFile.h"
 
+#include "pdf/WinAnsi.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -233,11 +235,15 @@ bool PDFFile::setFont(const String& name, const String& size) {
 // command inside the first NEWPAGE's own arguments passes the page test
 // before any page exists: without a page they do nothing.
 
-double PDFFile::textWidth(const String& text) {
-    if (!hasPage()) return 0;
-    const double width = HPDF_Page_TextWidth(page(), text.c_str());
+double PDFFile::measure(const String& winAnsiText) {
+    const double width = HPDF_Page_TextWidth(page(), winAnsiText.c_str());
     resetLibraryError();
     return width;
+}
+
+double PDFFile::textWidth(const String& text) {
+    if (!hasPage()) return 0;
+    return measure(utf8ToWinAnsi(text));
 }
 
 bool PDFFile::printText(const String& x, const String& y, const String& alignment, const String& text) {
@@ -281,15 +287,16 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
     }
     // Every line feed ends a line; the bytes after the last one form a line
     // only when there are any.
-    const std::string_view all = text.view();
+    const String converted = utf8ToWinAnsi(text);
+    const std::string_view all = converted.view();
     std::size_t start = 0;
     while (start < all.size()) {
         const std::size_t end = all.find('\n', start);
         const std::size_t stop = end == std::string_view::npos ? all.size() : end;
         const String line = String::fromBytes(all.data() + start, stop - start);
         double lineX = x.toReal();
-        if (centre) lineX -= textWidth(line) * 0.5;
-        if (right) lineX -= textWidth(line);
+        if (centre) lineX -= measure(line) * 0.5;
+        if (right) lineX -= measure(line);
         HPDF_STATUS status;
         if (angle) {
             status = HPDF_Page_SetTextMatrix(page(), cosine, sine, -sine, cosine, real(lineX), real(lineY));
@@ -317,7 +324,7 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
         fail("Unable to create a text object");
         return false;
     }
-    HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y), text.c_str(),
+    HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y), utf8ToWinAnsi(text).c_str(),
                        textAlignment(alignment), nullptr);
     resetLibraryError();
     HPDF_Page_EndText(page());
@@ -325,22 +332,29 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
     return true;
 }
 
+// A halving search over prefixes that end between characters, so that a
+// UTF-8 sequence is never cut; for single-byte texts every byte is a character.
 String PDFFile::clipText(const String& text, double maxWidth) {
     if (!hasPage()) return String();
+    std::vector<std::uint32_t> ends{0};
+    for (std::uint32_t at = 0; at < text.length();) {
+        at += characterLength(text.view().data() + at, text.length() - at);
+        ends.push_back(at);
+    }
     std::uint32_t lo = 0;
-    std::uint32_t hi = text.length() + 1;
+    auto hi = static_cast<std::uint32_t>(ends.size());
     while (hi - lo > 1) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        const double width = textWidth(text.substr(0, mid));
+        const double width = textWidth(text.substr(0, ends[mid]));
         if (width < maxWidth) {
             lo = mid;
         } else if (width > maxWidth) {
             hi = mid;
         } else {
-            return text.substr(0, mid);
+            return text.substr(0, ends[mid]);
         }
     }
-    return text.substr(0, lo);
+    return text.substr(0, ends[lo]);
 }
 
 bool PDFFile::setLineStyle(double width, int joinCode, int capCode) {

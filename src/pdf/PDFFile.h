@@ -46,6 +46,8 @@ public:
     // Selects a standard font (by alias) or a loaded one at a size on the current page.
     bool setFont(const String& name, const String& size);
 
+    // Texts are UTF-8 or Windows-1252; they are measured and printed in the
+    // fonts' Windows-1252 encoding (see WinAnsi.h).
     double textWidth(const String& text);
     bool printText(const String& x, const String& y, const String& alignment, const String& text);
     bool printRotatedText(const String& x, const String& y, const String& angle, const String& alignment,
@@ -76,6 +78,8 @@ private:
     }
     // Clears libharu's sticky error after a call whose failure is handled or ignored.
     void resetLibraryError() const;
+    // The width of a text already in the fonts' encoding.
+    double measure(const String& winAnsiText);
     bool printLines(const String& x, const String& y, const String* angle, const String& alignment,
                     const String& text);
     // The image of a path, or -1 with lastError set when its type is unsupported.

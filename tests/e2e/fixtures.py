@@ -110,3 +110,11 @@ def jpeg(mode, w, h, *options):
         body = bytes(c for y in range(h) for x in range(w) for c in pattern(x, y, w, h)[:3])
     result = subprocess.run(["cjpeg", "-quality", "95", *options], input=header + body, capture_output=True, check=True)
     return result.stdout
+
+
+def cp1252_lines(width=20):
+    """Every character that Windows-1252 has above 127, in lines (no-break
+    space and soft hyphen left out: text extraction changes them)."""
+    chars = "".join(bytes([b]).decode("cp1252") for b in range(128, 256)
+                    if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xA0, 0xAD))
+    return [chars[i:i + width] for i in range(0, len(chars), width)]

@@ -11,6 +11,7 @@ A .cases file holds any number of cases:
     --- other/file.qs (noeol)          the text without its final line feed
     --- data.bin (py)                  a Python expression giving str or bytes
     --- * (py)                         a Python expression giving {name: data}
+    (Python expressions see the modules fixtures and the repository root as repo.)
     +++
     directives, one a line (see Case.check)
 
@@ -65,6 +66,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BANNER = "Quorlin Compiler [Version 0.9.2]\n\n"
 PAGE_COUNTER = "\b" * 13 + "Page: {}"
 
@@ -72,7 +74,10 @@ PAGE_COUNTER = "\b" * 13 + "Page: {}"
 def literal(text):
     text = text.strip()
     if text[:1] in ("'", '"') or text[:2] in ("b'", 'b"'):
-        return ast.literal_eval(text)
+        try:
+            return ast.literal_eval(text)
+        except ValueError:
+            return eval(text, {"fixtures": fixtures, "repo": REPO})  # noqa: S307 - expectations are ours
     return text
 
 
@@ -99,7 +104,7 @@ def parse(path):
         if section and section[0] == "file":
             _, name, flags = section
             if "py" in flags:
-                data = eval("".join(lines), {"fixtures": fixtures})  # noqa: S307 - fixtures are ours
+                data = eval("".join(lines), {"fixtures": fixtures, "repo": REPO})  # noqa: S307 - fixtures are ours
                 if name == "*":  # a dict of several files
                     for n, d in data.items():
                         case.files.append((n, d.encode("latin-1") if isinstance(d, str) else d))
