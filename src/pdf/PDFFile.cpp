@@ -1,5 +1,6 @@
 #include "pdf/PDFFile.h"
 
+#include "pdf/TrueTypeCheck.h"
 #include "pdf/WinAnsi.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -193,7 +195,27 @@ float PDFFile::pageHeight() const { return hasPage() ? HPDF_Page_GetHeight(page(
 
 float PDFFile::pageCentre() const { return hasPage() ? HPDF_Page_GetWidth(page()) * 0.5f : 0.0f; }
 
+namespace {
+// Reads a whole file of at most maxBytes; nullopt when it cannot.
+std::optional<std::string> readFile(const char* path, std::size_t maxBytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= maxBytes) bytes.append(chunk, n);
+    const bool complete = !std::ferror(file) && bytes.size() <= maxBytes;
+    std::fclose(file);
+    if (!complete) return std::nullopt;
+    return bytes;
+}
+}  // namespace
+
 String PDFFile::loadTrueTypeFont(const String& path) {
+    // libharu is given only files whose tables it can read safely.
+    constexpr std::size_t largestFont = 256u << 20;
+    const auto bytes = readFile(path.c_str(), largestFont);
+    if (!bytes || !isSafeTrueType(*bytes)) return String();
     const char* name = HPDF_LoadTTFontFromFile(documentRef_, path.c_str(), HPDF_TRUE);
     resetLibraryError();
     return name ? String(name) : String();
