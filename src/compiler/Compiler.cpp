@@ -8,13 +8,14 @@
 
 namespace {
 
-// A candidate is usable when it opens for reading as something other than a directory.
+// A candidate is usable when it opens for reading as a regular file. The
+// probe never blocks: a FIFO or device named in a script must not hang the run.
 bool canOpen(const String& path) {
     if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
-    const bool usable = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return usable;
 }

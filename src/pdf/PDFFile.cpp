@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,7 +259,20 @@ bool PDFFile::setFont(const String& name, const String& size) {
 // before any page exists: without a page they do nothing.
 
 double PDFFile::measure(const String& winAnsiText) {
-    const double width = HPDF_Page_TextWidth(page(), winAnsiText.c_str());
+    // libharu measures at most 65535 bytes at a time (a longer text counts
+    // as 0 wide); widths add up, as no kerning or spacing is set.
+    constexpr std::size_t longest = 65535;
+    const char* bytes = winAnsiText.c_str();
+    std::size_t remaining = std::strlen(bytes);
+    double width = 0;
+    std::string chunk;
+    while (remaining > longest) {
+        chunk.assign(bytes, longest);
+        width += HPDF_Page_TextWidth(page(), chunk.c_str());
+        bytes += longest;
+        remaining -= longest;
+    }
+    width += HPDF_Page_TextWidth(page(), bytes);
     resetLibraryError();
     return width;
 }
@@ -355,28 +369,32 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
 }
 
 // A halving search over prefixes that end between characters, so that a
-// UTF-8 sequence is never cut; for single-byte texts every byte is a character.
+// UTF-8 sequence is never cut. It runs on the converted text, in which
+// every character is one byte, and maps the answer back to the original.
 String PDFFile::clipText(const String& text, double maxWidth) {
     if (!hasPage()) return String();
-    std::vector<std::uint32_t> ends{0};
-    for (std::uint32_t at = 0; at < text.length();) {
-        at += characterLength(text.view().data() + at, text.length() - at);
-        ends.push_back(at);
-    }
+    const String converted = utf8ToWinAnsi(text);
     std::uint32_t lo = 0;
-    auto hi = static_cast<std::uint32_t>(ends.size());
+    std::uint32_t hi = converted.length() + 1;
+    std::uint32_t characters = 0;
+    bool exact = false;
     while (hi - lo > 1) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        const double width = textWidth(text.substr(0, ends[mid]));
+        const double width = measure(converted.substr(0, mid));
         if (width < maxWidth) {
             lo = mid;
         } else if (width > maxWidth) {
             hi = mid;
         } else {
-            return text.substr(0, ends[mid]);
+            characters = mid;
+            exact = true;
+            break;
         }
     }
-    return text.substr(0, ends[lo]);
+    if (!exact) characters = lo;
+    std::uint32_t bytes = 0;
+    for (std::uint32_t i = 0; i < characters; ++i) bytes += characterLength(text.view().data() + bytes, text.length() - bytes);
+    return text.substr(0, bytes);
 }
 
 bool PDFFile::setLineStyle(double width, int joinCode, int capCode) {

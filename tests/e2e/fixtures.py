@@ -118,3 +118,19 @@ def cp1252_lines(width=20):
     chars = "".join(bytes([b]).decode("cp1252") for b in range(128, 256)
                     if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xA0, 0xAD))
     return [chars[i:i + width] for i in range(0, len(chars), width)]
+
+
+def flipped(data, flips):
+    """data with the bits of the given (offset, mask) pairs inverted."""
+    out = bytearray(data)
+    for offset, mask in flips:
+        if offset < len(out):
+            out[offset] ^= mask
+    return bytes(out)
+
+
+def random_flips(seed, count, within):
+    """count random (offset, mask) pairs below offset `within`, from a seed."""
+    import random
+    rng = random.Random(seed)
+    return [(rng.randrange(within), 1 << rng.randrange(8)) for _ in range(count)]

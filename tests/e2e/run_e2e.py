@@ -38,6 +38,8 @@ out.pdf run.log`. Expectation directives:
     absent NAME           no file NAME exists after the run
     pdf NAME              the PDF to check is NAME instead of out.pdf
     program DIR           run a copy of the binary placed in folder DIR
+    outcome-any           success or any error, as long as the console, the
+                          log and the PDF agree with each other
     sizes WxH WxH ...     the pages and their sizes in points, as pdfinfo reads them
     fonts NAME:EMB ...    the fonts pdffonts lists, in order, with yes/no embedded
     word WORD BOX         the first WORD that pdftotext -bbox finds on page 1 has
@@ -259,6 +261,14 @@ def check(case, quorlin, keep):
         if stderr:
             errors.append("standard error:\n" + stderr[:4000])
 
+        if "outcome-any" in case.directives:
+            m = re.match(r"(?s)" + re.escape(BANNER) + r".*?\n(?:Error on line (\d+): ([^\n]*)\n)?"
+                         r"Total Time: \d+:\d\d:\d\d\n$", stdout)
+            if not m:
+                errors.append(f"console is no report: {stdout[-300:]!r}")
+            else:
+                exact = stdout
+                error = (int(m.group(1)), m.group(2)) if m.group(1) else None
         if exact is None:
             exact = BANNER + middle + "\n"
             if error:
