@@ -134,3 +134,65 @@ def random_flips(seed, count, within):
     import random
     rng = random.Random(seed)
     return [(rng.randrange(within), 1 << rng.randrange(8)) for _ in range(count)]
+
+
+def minimal_ttf(name="MiniSans"):
+    """A small valid TrueType font: a square glyph for every ASCII letter
+    and digit, a (3, 1) format 4 character map, embedding allowed."""
+    chars = [ord(c) for c in "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"]
+    num_glyphs = len(chars) + 1  # glyph 0 is .notdef
+
+    def square(width):
+        header = struct.pack(">hhhhh", 1, 50, 0, width - 50, 700)
+        end_points = struct.pack(">H", 3)
+        instructions = struct.pack(">H", 0)
+        flags = bytes([1, 1, 1, 1])
+        xs = struct.pack(">hhhh", 50, width - 100, 0, -(width - 100))
+        ys = struct.pack(">hhhh", 0, 0, 700, 0)
+        glyph = header + end_points + instructions + flags + xs + ys
+        return glyph + b"\0" * (len(glyph) % 2)
+
+    glyphs = [square(500)] + [square(400 + 10 * (i % 20)) for i in range(len(chars))]
+    glyf = b"".join(glyphs)
+    offsets = [0]
+    for g in glyphs:
+        offsets.append(offsets[-1] + len(g))
+    loca = b"".join(struct.pack(">H", o // 2) for o in offsets)
+    hmtx = b"".join(struct.pack(">Hh", 500 if i == 0 else 400 + 10 * ((i - 1) % 20), 50) for i in range(num_glyphs))
+    head = struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B, 1000, 0, 0,
+                       0, 0, 1000, 700, 0, 8, 2, 0, 0)
+    hhea = struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, 1000, 0, 0, 1000, 1, 0, 0, 0, 0, 0, 0, 0,
+                       num_glyphs)
+    maxp = struct.pack(">IH", 0x00005000, num_glyphs)
+    os2 = struct.pack(">HhHHHhhhhhhhhhhh", 1, 500, 400, 5, 0, 650, 600, 0, 75, 650, 600, 0, 350, 50, 250, 0x0800)
+    os2 += bytes(10) + bytes(16) + b"NONE" + struct.pack(">HHH", 0x40, 0x20, 0x7A)
+    os2 += struct.pack(">hhhHH", 800, -200, 0, 1000, 200) + struct.pack(">II", 1, 0)
+    # cmap: one segment per character, then the closing 0xFFFF segment.
+    segs = [(c, c, (i + 1 - c) & 0xFFFF) for i, c in enumerate(chars)] + [(0xFFFF, 0xFFFF, 1)]
+    seg_count = len(segs)
+    sub = struct.pack(">HHHHHHH", 4, 16 + 8 * seg_count, 0, seg_count * 2, 0, 0, 0)
+    sub += b"".join(struct.pack(">H", e) for _, e, _ in segs) + b"\0\0"
+    sub += b"".join(struct.pack(">H", s) for s, _, _ in segs)
+    sub += b"".join(struct.pack(">H", d) for _, _, d in segs)
+    sub += b"".join(struct.pack(">H", 0) for _ in segs)
+    cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
+    strings = [(1, 0, 0, 6, name.encode()), (1, 0, 0, 2, b"Regular"), (1, 0, 0, 1, name.encode()),
+               (1, 0, 0, 4, name.encode())]
+    records, data = b"", b""
+    for platform, encoding, language, name_id, text in strings:
+        records += struct.pack(">HHHHHH", platform, encoding, language, name_id, len(text), len(data))
+        data += text
+    name_table = struct.pack(">HHH", 0, len(strings), 6 + 12 * len(strings)) + records + data
+    post = struct.pack(">IIhhIIIII", 0x00030000, 0, -100, 50, 0, 0, 0, 0, 0)
+    tables = {b"OS/2": os2, b"cmap": cmap, b"glyf": glyf, b"head": head, b"hhea": hhea, b"hmtx": hmtx,
+              b"loca": loca, b"maxp": maxp, b"name": name_table, b"post": post}
+    out = struct.pack(">IHHHH", 0x00010000, len(tables), 128, 3, len(tables) * 16 - 128)
+    offset = 12 + 16 * len(tables)
+    body = b""
+    for tag in sorted(tables):
+        data = tables[tag]
+        padded = data + b"\0" * (-len(data) % 4)
+        checksum = sum(struct.unpack(">%dI" % (len(padded) // 4), padded)) & 0xFFFFFFFF
+        out += tag + struct.pack(">III", checksum, offset + len(body), len(data))
+        body += padded
+    return out + body
