@@ -38,6 +38,7 @@ out.pdf run.log`. Expectation directives:
     absent NAME           no file NAME exists after the run
     pdf NAME              the PDF to check is NAME instead of out.pdf
     program DIR           run a copy of the binary placed in folder DIR
+    heavy                 a large fixture: left out of runs under --wrap
     outcome-any           success or any error, as long as the console, the
                           log and the PDF agree with each other
     sizes WxH WxH ...     the pages and their sizes in points, as pdfinfo reads them
@@ -204,7 +205,7 @@ def compare_render(pdf, workdir, spec):
     return []
 
 
-def check(case, quorlin, keep):
+def check(case, quorlin, keep, wrap=()):
     errors = []
     workdir = tempfile.mkdtemp(prefix="quorlin-e2e-")
     try:
@@ -252,7 +253,7 @@ def check(case, quorlin, keep):
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         env["LANG"] = "C"
         started = time.monotonic()
-        r = run([program] + args, cwd=workdir, env=env, timeout=600)
+        r = run(list(wrap) + [program] + args, cwd=workdir, env=env, timeout=600)
         elapsed = time.monotonic() - started
         stdout = r.stdout.decode("latin-1")
         stderr = r.stderr.decode("utf-8", "replace")
@@ -418,17 +419,23 @@ def main():
     parser.add_argument("--filter", default="")
     parser.add_argument("--jobs", type=int, default=max(2, os.cpu_count() or 2))
     parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
+    parser.add_argument("--wrap", default="", help="a command line to run the program under, e.g. valgrind")
+    parser.add_argument("--every", type=int, default=1, help="run only every n-th case (a sample)")
     options = parser.parse_args()
 
     paths = [options.cases]
     if os.path.isdir(options.cases):
         paths = sorted(os.path.join(options.cases, n) for n in os.listdir(options.cases) if n.endswith(".cases"))
     cases = [c for p in paths for c in parse(p) if options.filter in c.title()]
+    wrap = options.wrap.split()
+    if wrap:
+        cases = [c for c in cases if "heavy" not in c.directives]
+    cases = cases[::options.every]
     quorlin = os.path.abspath(options.quorlin)
 
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-        results = list(pool.map(lambda c: (c, check(c, quorlin, options.keep)), cases))
+        results = list(pool.map(lambda c: (c, check(c, quorlin, options.keep, wrap)), cases))
     for case, errors in results:
         if errors:
             failed += 1
