@@ -1,0 +1,2 @@
+TEXT(30, y, "LEFT", "line at y = " + y);
+y = y - step;

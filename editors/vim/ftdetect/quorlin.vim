@@ -1,0 +1,2 @@
+" Quorlin page-description scripts
+autocmd BufRead,BufNewFile *.qs,*.quorlin setfiletype quorlin

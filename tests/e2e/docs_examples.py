@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""The examples of docs/language.md and examples/*.qs, each compiled and
+rendered to a PNG preview.
+
+    docs_examples.py --quorlin BIN --write   compile, render and store the previews
+    docs_examples.py --quorlin BIN --check   compile and render each example and
+                                             compare with the stored preview's size
+"""
+
+import argparse
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DOC = os.path.join(REPO, "docs", "language.md")
+EXAMPLE_BLOCK = re.compile(r"```quorlin example=([\w-]+)\n(.*?)```\n(?:\n!\[[^\]]*\]\([^)]*\)\n)?", re.S)
+
+
+def doc_examples():
+    """(name, script text) for every example block of the language reference."""
+    with open(DOC, encoding="utf-8") as f:
+        return [(m.group(1), m.group(2)) for m in EXAMPLE_BLOCK.finditer(f.read())]
+
+
+def gallery():
+    """(name, script path) for every example script."""
+    folder = os.path.join(REPO, "examples")
+    return [(n[:-3], os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".qs")]
+
+
+def compile_and_render(quorlin, script_path, png_path, resolution, workdir):
+    """Compiles a script (run from the repository root) and renders page 1."""
+    pdf = os.path.join(workdir, "out.pdf")
+    log = os.path.join(workdir, "run.log")
+    result = subprocess.run([quorlin, script_path, pdf, log], cwd=REPO, capture_output=True)
+    with open(log, encoding="latin-1") as f:
+        status = f.read()
+    if result.returncode != 0 or result.stderr or not status.startswith("Status: Success"):
+        return f"did not compile: {status.splitlines()[3] if len(status.splitlines()) > 3 else status}" \
+               f" {result.stderr.decode(errors='replace')[:2000]}"
+    stem = png_path[:-4]
+    subprocess.run(["pdftoppm", "-r", str(resolution), "-f", "1", "-l", "1", "-singlefile", "-png", pdf, stem],
+                   check=True)
+    return None
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        header = f.read(24)
+    return struct.unpack(">II", header[16:24])
+
+
+def all_examples():
+    """(name, script path or text, preview path, resolution)."""
+    items = [(name, text, os.path.join(REPO, "docs", "images", name + ".png"), 50) for name, text in doc_examples()]
+    items += [(name, path, os.path.join(REPO, "examples", "previews", name + ".png"), 40) for name, path in gallery()]
+    return items
+
+
+def add_image_links():
+    """Puts the preview image under each example block of the reference."""
+    with open(DOC, encoding="utf-8") as f:
+        text = f.read()
+
+    def link(m):
+        return f"```quorlin example={m.group(1)}\n{m.group(2)}```\n\n![{m.group(1)}](images/{m.group(1)}.png)\n"
+
+    with open(DOC, "w", encoding="utf-8") as f:
+        f.write(EXAMPLE_BLOCK.sub(link, text))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--quorlin", required=True)
+    mode = parser.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--write", action="store_true")
+    mode.add_argument("--check", action="store_true")
+    options = parser.parse_args()
+    quorlin = os.path.abspath(options.quorlin)
+
+    failed = 0
+    items = all_examples()
+    for name, source, preview, resolution in items:
+        with tempfile.TemporaryDirectory(prefix="quorlin-docs-") as workdir:
+            if source.endswith(".qs") and os.path.exists(source):
+                script = source
+            else:
+                script = os.path.join(workdir, name + ".qs")
+                with open(script, "w", encoding="utf-8") as f:
+                    f.write(source)
+            target = preview if options.write else os.path.join(workdir, "preview.png")
+            problem = compile_and_render(quorlin, script, target, resolution, workdir)
+            if not problem and options.check:
+                if not os.path.exists(preview):
+                    problem = f"no stored preview {os.path.relpath(preview, REPO)}"
+                elif png_size(preview) != png_size(target):
+                    problem = f"preview size {png_size(target)} differs from the stored {png_size(preview)}"
+        if problem:
+            failed += 1
+            print(f"FAIL {name}: {problem}")
+    if options.write:
+        add_image_links()
+    print(f"{len(items) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
