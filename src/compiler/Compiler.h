@@ -46,8 +46,8 @@ public:
     // The next token of the innermost file that has input, dropping included
     // files that ran out; EndOfInput when no file has any.
     Token nextToken();
-    // The token nextToken would give from the innermost file, without taking it.
-    Token peekToken();
+    // The kind of the token nextToken would give from the innermost file, without taking it.
+    TokenKind peekKind();
     // Reads a parenthesised argument list, each argument a full evaluation;
     // false (and an error reported) when the list is malformed.
     bool parseArguments(ArgumentList& list);

@@ -1,45 +1,36 @@
 #include "compiler/SourceFile.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-}  // namespace
+SourceFile::~SourceFile() {
+    if (file_) std::fclose(file_);
+}
 
 bool SourceFile::load(const String& path) {
     size_ = 0;
-    data_.reset();
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
     fileName_ = path;
     if (path.empty()) return false;
-    // Opened without blocking and read only when it is a regular file, so
+    // Opened without blocking and used only when it is a regular file, so
     // that a FIFO or a device never hangs the run.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
-    if (!file) {
-        ::close(fd);
-        return false;
-    }
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-    const long end = std::ftell(file.get());
     // Sizes are 32-bit: a larger file cannot be held and counts as unreadable.
-    if (end < 0 || static_cast<unsigned long>(end) > UINT32_MAX) return false;
-    std::clearerr(file.get());
-    if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-    size_ = static_cast<std::uint32_t>(end);
-    auto data = std::make_unique<char[]>(size_ ? size_ : 1);
-    if (std::fread(data.get(), 1, size_, file.get()) != size_) return false;
-    data_ = std::move(data);
-    scanner_.init(data_.get(), size_);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<unsigned long long>(info.st_size) > UINT32_MAX) {
+        ::close(fd);
+        return false;
+    }
+    file_ = fdopen(fd, "rb");
+    if (!file_) {
+        ::close(fd);
+        return false;
+    }
+    size_ = static_cast<std::uint32_t>(info.st_size);
+    scanner_.initStream(file_, size_);
     return true;
 }

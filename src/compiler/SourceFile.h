@@ -1,20 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "core/String.h"
 #include "script/Scanner.h"
 
-// One script file, read whole into memory, with the scanner that reads it.
+// One script file and the scanner that reads it. The file stays open while
+// it is read and is read in chunks as scanning moves on, so that a script of
+// any length costs little memory.
 class SourceFile {
 public:
     SourceFile() = default;
+    ~SourceFile();
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
-    // Reads the file at path whole; false when it cannot be opened or read
-    // completely (the empty path never can). The scanner then starts at line 1.
+    // Opens the file at path for scanning; false when it is no readable
+    // regular file (the empty path never is). The scanner then starts at line 1.
     bool load(const String& path);
 
     bool hasMoreInput() const { return scanner_.hasMoreInput(); }
@@ -25,7 +29,7 @@ public:
 
 private:
     String fileName_;
-    std::unique_ptr<char[]> data_;
+    std::FILE* file_ = nullptr;
     std::uint32_t size_ = 0;
     Scanner scanner_;
 };

@@ -14,7 +14,7 @@ Token Compiler::nextToken() {
     return token;
 }
 
-Token Compiler::peekToken() { return includeStack.back()->scanner().peekToken(); }
+TokenKind Compiler::peekKind() { return includeStack.back()->scanner().peekKind(); }
 
 bool Compiler::parseArguments(ArgumentList& list) {
     list.clear();
@@ -23,7 +23,7 @@ bool Compiler::parseArguments(ArgumentList& list) {
         reportError("Expected '(' token");
         return false;
     }
-    if (peekToken().kind == TokenKind::CloseParen) token = nextToken();
+    if (peekKind() == TokenKind::CloseParen) token = nextToken();
     for (;;) {
         if (token.kind == TokenKind::CloseParen) return true;
         list.append(evaluate(*this));
@@ -130,7 +130,7 @@ Value evaluate(Compiler& compiler) {
     while (token.kind != TokenKind::EndOfInput) {
         dispatch(compiler, token, result, leftOperand, pendingOperator);
         if (compiler.hasError()) return result;
-        const bool stop = endsPass(compiler.peekToken().kind);
+        const bool stop = endsPass(compiler.peekKind());
         if (!stop) token = compiler.nextToken();
         if (!result.isNone() && !leftOperand.isNone() && pendingOperator != TokenKind::None) {
             result = apply(pendingOperator, leftOperand, result);

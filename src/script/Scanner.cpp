@@ -2,23 +2,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
+// Bytes read from a file at a time, and bytes kept before the position
+// being read when the window moves on (the scanner looks back at most a few).
+constexpr std::uint32_t chunkSize = 1u << 16;
+constexpr std::uint32_t keptBehind = 64;
+
 void endLine() {
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-// Every decimal escape is traced on the console as it is scanned.
-void traceDecimalEscape(char byte) {
-    endLine();
-    endLine();
-    std::fputs(String(static_cast<int>(static_cast<signed char>(byte))).c_str(), stdout);
-    endLine();
 }
 
 TokenKind punctuationKind(char c) {
@@ -38,27 +36,63 @@ TokenKind punctuationKind(char c) {
 }  // namespace
 
 void Scanner::init(const char* text, std::uint32_t length) {
-    text_ = text;
-    length_ = length;
+    file_ = nullptr;
+    chunk_.clear();
+    window_ = text;
+    windowStart_ = 0;
+    windowLength_ = text ? length : 0;
+    length_ = windowLength_;
     position_ = 0;
     line_ = 1;
     tokenText_.clear();
-    current_ = Token();
+    peeked_.valid = false;
+}
+
+void Scanner::initStream(std::FILE* file, std::uint32_t length) {
+    init(nullptr, 0);
+    file_ = file;
+    length_ = length;
+    chunk_.assign(chunkSize + keptBehind, '\0');
+    window_ = chunk_.data();
+}
+
+char Scanner::refill(std::uint32_t at) {
+    if (!file_ || at >= length_) return '\0';
+    for (;;) {
+        const std::uint32_t windowEnd = windowStart_ + windowLength_;
+        std::uint32_t keepFrom = at > keptBehind ? at - keptBehind : 0;
+        if (keepFrom < windowStart_) keepFrom = windowStart_;
+        if (keepFrom > windowEnd) keepFrom = windowEnd;
+        const std::uint32_t kept = windowEnd - keepFrom;
+        if (kept) std::memmove(chunk_.data(), chunk_.data() + (keepFrom - windowStart_), kept);
+        const std::size_t room = chunk_.size() - kept;
+        const std::size_t got = std::fread(chunk_.data() + kept, 1, room, file_);
+        windowStart_ = keepFrom;
+        windowLength_ = kept + static_cast<std::uint32_t>(got);
+        if (got == 0) {
+            // The file ended before its size said: it ends here.
+            length_ = windowEnd;
+            return '\0';
+        }
+        if (at - windowStart_ < windowLength_) return window_[at - windowStart_];
+    }
 }
 
 TokenKind Scanner::keywordKind(const String& word) { return keywordKind(word.c_str(), word.length()); }
 
 TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
-    constexpr std::uint32_t longest = 14;  // SETSTROKECOLOR
-    if (length == 0 || length > longest) return TokenKind::Identifier;
-    char upper[longest];
-    for (std::uint32_t i = 0; i < length; ++i) {
-        const char c = word[i];
-        upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (std::size_t i = 0; i < keywordSpellings.size(); ++i) {
+        const std::string_view keyword = keywordSpellings[i];
+        if (keyword.size() != length) continue;
+        std::uint32_t k = 0;
+        while (k < length) {
+            const char c = word[k];
+            const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            if (upper != keyword[k]) break;
+            ++k;
+        }
+        if (k == length) return static_cast<TokenKind>(firstKeywordKind + static_cast<int>(i));
     }
-    const std::string_view candidate(upper, length);
-    for (std::size_t i = 0; i < keywordSpellings.size(); ++i)
-        if (keywordSpellings[i] == candidate) return static_cast<TokenKind>(firstKeywordKind + static_cast<int>(i));
     return TokenKind::Identifier;
 }
 
@@ -68,14 +102,75 @@ String Scanner::gatheredText() const {
     return String::fromBytes(bytes, strnlen(bytes, tokenText_.length()));
 }
 
+void Scanner::printTrace(char byte) {
+    endLine();
+    endLine();
+    std::fputs(String(static_cast<int>(static_cast<signed char>(byte))).c_str(), stdout);
+    endLine();
+}
+
+// Every decimal escape is traced on the console as it is scanned.
+void Scanner::traceDecimalEscape(char byte) {
+    printTrace(byte);
+    traces_.push_back(byte);
+}
+
+void Scanner::replayTraces(const std::vector<char>& traces) const {
+    for (const char byte : traces) printTrace(byte);
+}
+
 Token Scanner::scanToken() {
+    if (peeked_.valid && peeked_.start == position_) {
+        // Taking a peeked token is scanning it a second time, traces included.
+        replayTraces(peeked_.traces);
+        position_ = peeked_.end;
+        line_ = peeked_.line;
+        peeked_.valid = false;
+        return std::move(peeked_.token);
+    }
+    peeked_.valid = false;
+    traces_.clear();
+    return scan();
+}
+
+void Scanner::peekAhead() {
+    if (peeked_.valid && peeked_.start == position_) {
+        replayTraces(peeked_.traces);
+        return;
+    }
+    const std::uint32_t start = position_;
+    const int line = line_;
+    traces_.clear();
+    peeked_.token = scan();
+    peeked_.valid = true;
+    peeked_.start = start;
+    peeked_.end = position_;
+    peeked_.line = line_;
+    peeked_.traces.swap(traces_);
+    position_ = start;
+    line_ = line;
+}
+
+Token Scanner::peekToken() {
+    if (position_ + 1 >= length_) return Token{TokenKind::EndOfInput, "0"};
+    peekAhead();
+    return peeked_.token;
+}
+
+TokenKind Scanner::peekKind() {
+    if (position_ + 1 >= length_) return TokenKind::EndOfInput;
+    peekAhead();
+    return peeked_.token.kind;
+}
+
+Token Scanner::scan() {
     Token token;
     for (;;) {
         if (atEnd(position_)) {
             token.kind = TokenKind::EndOfInput;
             break;
         }
-        const char c = text_[position_];
+        const char c = byteAt(position_);
         if (isLetter(c)) {
             position_ += scanWord(position_);
             token.kind = keywordKind(tokenText_.bytes(), tokenText_.length());
@@ -113,46 +208,45 @@ Token Scanner::scanToken() {
         if (c == '\n') ++line_;
         ++position_;
     }
-    current_ = token;
     tokenText_.reset();
-    return token;
-}
-
-Token Scanner::peekToken() {
-    if (position_ + 1 >= length_) return Token{TokenKind::EndOfInput, "0"};
-    const std::uint32_t position = position_;
-    const int line = line_;
-    Token token = scanToken();
-    position_ = position;
-    line_ = line;
     return token;
 }
 
 std::uint32_t Scanner::scanWord(std::uint32_t start) {
     std::uint32_t at = start;
-    while (!atEnd(at) && (isLetter(text_[at]) || isDigit(text_[at]))) ++at;
-    tokenText_.append(text_ + start, at - start);
+    for (; !atEnd(at); ++at) {
+        const char c = byteAt(at);
+        if (!isLetter(c) && !isDigit(c)) break;
+        tokenText_.push(c);
+    }
     return at - start;
 }
 
 std::uint32_t Scanner::scanNumber(std::uint32_t start) {
     std::uint32_t at = start;
-    while (!atEnd(at) && (isDigit(text_[at]) || text_[at] == '.')) ++at;
-    tokenText_.append(text_ + start, at - start);
+    for (; !atEnd(at); ++at) {
+        const char c = byteAt(at);
+        if (!isDigit(c) && c != '.') break;
+        tokenText_.push(c);
+    }
     return at - start;
 }
 
 std::uint32_t Scanner::scanHexDigits(std::uint32_t start) {
     std::uint32_t at = start + 1;
-    while (!atEnd(at) && isHexDigit(text_[at])) ++at;
-    tokenText_.append(text_ + start + 1, at - start - 1);
+    for (; !atEnd(at); ++at) {
+        const char c = byteAt(at);
+        if (!isHexDigit(c)) break;
+        tokenText_.push(c);
+    }
     return at - start;
 }
 
 std::uint32_t Scanner::scanString(std::uint32_t start) {
     std::uint32_t at = start + 1;
-    while (!atEnd(at) && text_[at] != '"') {
-        const char c = text_[at];
+    while (!atEnd(at)) {
+        const char c = byteAt(at);
+        if (c == '"') break;
         if (c == '\t' || c == '\r') {
             ++at;
         } else if (c == '\n') {
@@ -163,7 +257,7 @@ std::uint32_t Scanner::scanString(std::uint32_t start) {
                 at = length_;
                 break;
             }
-            const char escape = text_[at + 1];
+            const char escape = byteAt(at + 1);
             at += 2;
             switch (escape) {
                 case '"': tokenText_.push('"'); break;
@@ -172,9 +266,10 @@ std::uint32_t Scanner::scanString(std::uint32_t start) {
                 case 't': tokenText_.push('\t'); break;
                 case '\n':
                 case '\r': break;  // an escaped line break disappears and is not counted
-                default:
-                    if (isDigit(escape) && !atEnd(at + 1) && isDigit(text_[at]) && isDigit(text_[at + 1])) {
-                        const int number = (escape - '0') * 100 + (text_[at] - '0') * 10 + (text_[at + 1] - '0');
+                default: {
+                    const bool decimal = isDigit(escape) && !atEnd(at + 1) && isDigit(byteAt(at)) && isDigit(byteAt(at + 1));
+                    if (decimal) {
+                        const int number = (escape - '0') * 100 + (byteAt(at) - '0') * 10 + (byteAt(at + 1) - '0');
                         const char byte = static_cast<char>(static_cast<unsigned char>(number % 256));
                         tokenText_.push(byte);
                         traceDecimalEscape(byte);
@@ -182,6 +277,7 @@ std::uint32_t Scanner::scanString(std::uint32_t start) {
                     } else {
                         tokenText_.push(escape);
                     }
+                }
             }
         } else {
             tokenText_.push(c);
@@ -197,7 +293,7 @@ std::uint32_t Scanner::skipComment(std::uint32_t start) {
     std::uint32_t at = start + 1;
     int depth = 1;
     while (!atEnd(at)) {
-        const char c = text_[at++];
+        const char c = byteAt(at++);
         if (c == '\n') {
             ++line_;
         } else if (c == '{') {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "compiler/ByteBuffer.h"
 #include "compiler/Limits.h"
@@ -9,10 +12,22 @@
 // Cuts the bytes of one script file into tokens, one at a time. Never reports
 // an error and never reads past the end of the text: bytes that start no
 // token are skipped, and every literal or comment ends at the end at the latest.
+//
+// The bytes come either from memory or, for script files, from the file in
+// chunks read as scanning moves forward, so that a script of any length is
+// read in little memory. A peeked token is kept until it is taken, so no
+// token is scanned twice and scanning never has to go back.
 class Scanner {
 public:
+    Scanner() = default;
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+
     // Starts over on the given bytes (not owned): position 0, line 1.
     void init(const char* text, std::uint32_t length);
+    // Starts over on a file of the given length, read from its current
+    // offset as needed (the file is not owned).
+    void initStream(std::FILE* file, std::uint32_t length);
 
     // True while at least two unread bytes remain: a file's last byte never
     // counts as remaining input.
@@ -21,8 +36,11 @@ public:
 
     // Consumes and returns the next token; EndOfInput at the end, every time.
     Token scanToken();
-    // The token scanToken would return, without consuming it.
+    // The token scanToken would return, without consuming it. Decimal
+    // escapes in it are traced on the console now and again when it is taken.
     Token peekToken();
+    // The kind of the token peekToken would return.
+    TokenKind peekKind();
 
     // The keyword kind of a word in any letter case, or Identifier.
     static TokenKind keywordKind(const String& word);
@@ -30,18 +48,46 @@ public:
 
 private:
     bool atEnd(std::uint32_t at) const { return at >= length_; }
+    char byteAt(std::uint32_t at) {
+        const std::uint32_t offset = at - windowStart_;
+        return offset < windowLength_ ? window_[offset] : refill(at);
+    }
+    char refill(std::uint32_t at);
+    Token scan();
+    // Makes sure the token at the current position is in peeked_.
+    void peekAhead();
+    void replayTraces(const std::vector<char>& traces) const;
     std::uint32_t scanString(std::uint32_t start);
     std::uint32_t scanNumber(std::uint32_t start);
     std::uint32_t scanWord(std::uint32_t start);
     std::uint32_t scanHexDigits(std::uint32_t start);
     std::uint32_t skipComment(std::uint32_t start);
+    void traceDecimalEscape(char byte);
+    static void printTrace(char byte);
     // The gathered text up to its first NUL.
     String gatheredText() const;
 
     std::uint32_t position_ = 0;
-    const char* text_ = nullptr;
     std::uint32_t length_ = 0;
-    ByteBuffer tokenText_{limits::tokenBufferStep};
     int line_ = 1;
-    Token current_;
+    ByteBuffer tokenText_{limits::tokenBufferStep};
+
+    // The bytes from windowStart_ on that are at hand.
+    const char* window_ = nullptr;
+    std::uint32_t windowStart_ = 0;
+    std::uint32_t windowLength_ = 0;
+    std::FILE* file_ = nullptr;
+    std::vector<char> chunk_;
+
+    // Decimal escapes met while scanning the current token.
+    std::vector<char> traces_;
+    // The peeked token, kept until it is taken.
+    struct Peeked {
+        bool valid = false;
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        int line = 1;
+        Token token;
+        std::vector<char> traces;
+    } peeked_;
 };
