@@ -27,9 +27,3 @@ void ByteBuffer::clear() {
     capacity_ = 0;
     length_ = 0;
 }
-
-void ByteBuffer::reset() {
-    // A buffer that held one huge literal is not kept around for the rest of the run.
-    if (capacity_ > 64 * growthStep_) clear();
-    length_ = 0;
-}

@@ -23,7 +23,11 @@ public:
     // Releases the bytes; the growth step stays.
     void clear();
     // Forgets the bytes but keeps a modest allocation for reuse.
-    void reset();
+    void reset() {
+        // A buffer that held one huge literal is not kept around for the rest of the run.
+        if (capacity_ > 64 * growthStep_) clear();
+        length_ = 0;
+    }
 
     const char* bytes() const { return data_.get(); }
     std::uint32_t length() const { return length_; }

@@ -53,6 +53,9 @@ std::uint32_t characterLength(const char* bytes, std::uint32_t available) {
 
 String utf8ToWinAnsi(const String& text) {
     const std::string_view in = text.view();
+    bool ascii = true;
+    for (const char c : in) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return text;
     std::string out;
     out.reserve(in.size());
     for (std::uint32_t at = 0; at < in.size();) {

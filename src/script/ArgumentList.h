@@ -8,8 +8,9 @@
 // The argument values of one command call, leftmost first.
 class ArgumentList {
 public:
+    ArgumentList() { values_.reserve(6); }
     void clear() { values_.clear(); }
-    void append(const Value& value) { values_.push_back(value); }
+    void append(Value value) { values_.push_back(std::move(value)); }
     std::uint32_t count() const { return static_cast<std::uint32_t>(values_.size()); }
     const Value& at(std::uint32_t index) const { return values_[index]; }
     const String& text(std::uint32_t index) const { return values_[index].text(); }

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <string_view>
 
 namespace {
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // Bytes read from a file at a time, and bytes kept before the position
 // being read when the window moves on (the scanner looks back at most a few).
@@ -19,7 +20,7 @@ void endLine() {
     std::fflush(stdout);
 }
 
-TokenKind punctuationKind(char c) {
+constexpr TokenKind punctuationKind(char c) {
     switch (c) {
         case ',': return TokenKind::Comma;
         case ';': return TokenKind::Semicolon;
@@ -80,10 +81,29 @@ char Scanner::refill(std::uint32_t at) {
 
 TokenKind Scanner::keywordKind(const String& word) { return keywordKind(word.c_str(), word.length()); }
 
-TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
+namespace {
+// The keywords of each length, so that a word is compared only with those.
+constexpr std::size_t longestKeyword = 14;
+struct KeywordsOfLength {
+    std::array<std::uint8_t, 8> indexes{};
+    std::uint8_t count = 0;
+};
+constexpr std::array<KeywordsOfLength, longestKeyword + 1> keywordsByLength = [] {
+    std::array<KeywordsOfLength, longestKeyword + 1> table{};
     for (std::size_t i = 0; i < keywordSpellings.size(); ++i) {
+        KeywordsOfLength& bucket = table[keywordSpellings[i].size()];
+        bucket.indexes[bucket.count++] = static_cast<std::uint8_t>(i);
+    }
+    return table;
+}();
+}  // namespace
+
+TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
+    if (length == 0 || length > longestKeyword) return TokenKind::Identifier;
+    const KeywordsOfLength& bucket = keywordsByLength[length];
+    for (std::size_t b = 0; b < bucket.count; ++b) {
+        const std::size_t i = bucket.indexes[b];
         const std::string_view keyword = keywordSpellings[i];
-        if (keyword.size() != length) continue;
         std::uint32_t k = 0;
         while (k < length) {
             const char c = word[k];
@@ -163,6 +183,28 @@ TokenKind Scanner::peekKind() {
     return peeked_.token.kind;
 }
 
+namespace {
+// What a byte starts, looked up once per byte between tokens.
+enum class ByteClass : std::uint8_t { Other, Letter, Digit, Quote, Hash, Punctuation, Brace, LineFeed };
+
+constexpr std::array<ByteClass, 256> byteClasses = [] {
+    std::array<ByteClass, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const char b = static_cast<char>(c);
+        ByteClass k = ByteClass::Other;
+        if (isLetter(b)) k = ByteClass::Letter;
+        else if (isDigit(b)) k = ByteClass::Digit;
+        else if (b == '"') k = ByteClass::Quote;
+        else if (b == '#') k = ByteClass::Hash;
+        else if (punctuationKind(b) != TokenKind::None) k = ByteClass::Punctuation;
+        else if (b == '{') k = ByteClass::Brace;
+        else if (b == '\n') k = ByteClass::LineFeed;
+        table[static_cast<std::size_t>(c)] = k;
+    }
+    return table;
+}();
+}  // namespace
+
 Token Scanner::scan() {
     Token token;
     for (;;) {
@@ -171,42 +213,43 @@ Token Scanner::scan() {
             break;
         }
         const char c = byteAt(position_);
-        if (isLetter(c)) {
-            position_ += scanWord(position_);
-            token.kind = keywordKind(tokenText_.bytes(), tokenText_.length());
-            token.text = gatheredText();
-            break;
+        switch (byteClasses[static_cast<unsigned char>(c)]) {
+            case ByteClass::Letter:
+                position_ += scanWord(position_);
+                token.kind = keywordKind(tokenText_.bytes(), tokenText_.length());
+                token.text = gatheredText();
+                break;
+            case ByteClass::Quote:
+                position_ += scanString(position_);
+                token.kind = TokenKind::StringLiteral;
+                token.text = gatheredText();
+                break;
+            case ByteClass::Digit:
+                position_ += scanNumber(position_);
+                token.text = gatheredText();
+                token.kind = token.text.contains('.') ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
+                break;
+            case ByteClass::Hash:
+                position_ += scanHexDigits(position_);
+                token.kind = TokenKind::ColorLiteral;
+                token.text = gatheredText();
+                break;
+            case ByteClass::Punctuation:
+                ++position_;
+                token.kind = punctuationKind(c);
+                break;
+            case ByteClass::Brace:
+                position_ += skipComment(position_);
+                continue;
+            case ByteClass::LineFeed:
+                ++line_;
+                ++position_;
+                continue;
+            case ByteClass::Other:
+                ++position_;
+                continue;
         }
-        if (c == '"') {
-            position_ += scanString(position_);
-            token.kind = TokenKind::StringLiteral;
-            token.text = gatheredText();
-            break;
-        }
-        if (isDigit(c)) {
-            position_ += scanNumber(position_);
-            token.text = gatheredText();
-            token.kind = token.text.contains('.') ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
-            break;
-        }
-        if (c == '#') {
-            position_ += scanHexDigits(position_);
-            token.kind = TokenKind::ColorLiteral;
-            token.text = gatheredText();
-            break;
-        }
-        const TokenKind punctuation = punctuationKind(c);
-        if (punctuation != TokenKind::None) {
-            ++position_;
-            token.kind = punctuation;
-            break;
-        }
-        if (c == '{') {
-            position_ += skipComment(position_);
-            continue;
-        }
-        if (c == '\n') ++line_;
-        ++position_;
+        break;
     }
     tokenText_.reset();
     return token;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,9 +39,17 @@ public:
     std::int64_t find(const String& name) const;
 
 private:
-    static std::string foldedName(const String& name);
+    // Names hash and compare with the letters a-z folded to upper case.
+    struct FoldedHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
     std::vector<Variable> entries_;
-    std::unordered_map<std::string, std::uint32_t> index_;
+    std::unordered_map<std::string, std::uint32_t, FoldedHash, FoldedEqual> index_;
 };
 
 // VAR name: declares the variable unless one of that name exists.
