@@ -18,16 +18,19 @@ import gen_scripts  # noqa: E402
 
 
 def measure(command, cwd):
-    """Wall time in seconds and peak resident memory in MiB of one run."""
+    """Wall time in seconds and peak resident memory in MiB of one run.
+
+    The program runs under GNU time: a child forked straight from this
+    (large) Python process would report this process's memory as its own
+    peak, since the peak is carried over a fork."""
     started = time.monotonic()
-    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
     elapsed = time.monotonic() - started
-    error = process.stderr.read()
-    process.stderr.close()
-    if status != 0 or error:
-        raise RuntimeError(f"{command} failed: {status} {error[:500]!r}")
-    return elapsed, usage.ru_maxrss / 1024
+    lines = result.stderr.decode(errors="replace").strip().splitlines()
+    if result.returncode != 0 or len(lines) != 1:
+        raise RuntimeError(f"{command} failed: {result.returncode} {lines[:20]!r}")
+    return elapsed, int(lines[0]) / 1024
 
 
 def write(path, text):
