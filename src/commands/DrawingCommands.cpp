@@ -40,10 +40,10 @@ Value handleCircle(Compiler& compiler) {
 Value handleSetLineStyle(Compiler& compiler) {
     ArgumentList args;
     if (!readArguments(compiler, TokenKind::SetLineStyle, args)) return Value();
-    const String join = args.text(1).toUpper();
-    const String cap = args.text(2).toUpper();
-    const int joinCode = join == "ROUND" ? 2 : join == "BEVEL" ? 3 : 1;
-    const int capCode = cap == "ROUND" ? 5 : cap == "SQUARE" ? 6 : 4;
+    const String& join = args.text(1);
+    const String& cap = args.text(2);
+    const int joinCode = join.upperEquals("ROUND") ? 2 : join.upperEquals("BEVEL") ? 3 : 1;
+    const int capCode = cap.upperEquals("ROUND") ? 5 : cap.upperEquals("SQUARE") ? 6 : 4;
     compiler.pdf.setLineStyle(args.real(0), joinCode, capCode);
     return Value();
 }

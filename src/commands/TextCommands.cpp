@@ -18,8 +18,8 @@ Value handleText(Compiler& compiler) {
 Value handleParagraph(Compiler& compiler) {
     ArgumentList args;
     if (!readArguments(compiler, TokenKind::Paragraph, args)) return Value();
-    const String word = args.text(4).toUpper();
-    const int alignment = word == "RIGHT" ? 2 : word == "CENTRE" ? 3 : word == "JUSTIFY" ? 4 : 1;
+    const String& word = args.text(4);
+    const int alignment = word.upperEquals("RIGHT") ? 2 : word.upperEquals("CENTRE") ? 3 : word.upperEquals("JUSTIFY") ? 4 : 1;
     if (!compiler.pdf.printInRectangle(args.real(0), args.real(1), args.real(2), args.real(3), alignment, args.text(5)))
         compiler.reportError("System Error: Unable to call PDFFile.printInRectangle");
     return Value();
@@ -45,9 +45,9 @@ Value handleTrim(Compiler& compiler) {
     ArgumentList args;
     if (!readArguments(compiler, TokenKind::Trim, args)) return Value();
     if (args.count() == 1) return Value(ValueType::Text, args.text(0).trim());
-    const String mode = args.text(0).toUpper();
+    const String& mode = args.text(0);
     const String& text = args.text(1);
-    if (mode == "LEFT") return Value(ValueType::Text, text.trimLeft());
-    if (mode == "RIGHT") return Value(ValueType::Text, text.trimRight());
+    if (mode.upperEquals("LEFT")) return Value(ValueType::Text, text.trimLeft());
+    if (mode.upperEquals("RIGHT")) return Value(ValueType::Text, text.trimRight());
     return Value(ValueType::Text, text.trim());
 }

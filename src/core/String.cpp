@@ -115,6 +115,15 @@ int String::rfind(const String& needle) const {
     return at == std::string::npos ? -1 : static_cast<int>(at);
 }
 
+bool String::upperEquals(std::string_view word) const {
+    if (word.size() != bytes_.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = bytes_[i];
+        if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != word[i]) return false;
+    }
+    return true;
+}
+
 bool String::operator==(const char* text) const { return std::strcmp(c_str(), text ? text : "") == 0; }
 
 int String::compare(const char* a, const char* b) {

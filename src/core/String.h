@@ -65,6 +65,9 @@ public:
     bool operator>=(const String& other) const { return compare(c_str(), other.c_str()) >= 0; }
     // -1, 0 or 1; bytes compare as signed chars, so 128..255 sort before ASCII.
     static int compare(const char* a, const char* b);
+    // Whether toUpper() of this text equals the given upper-case word,
+    // without building the upper-case copy.
+    bool upperEquals(std::string_view word) const;
 
     // Lenient right-to-left number reading: digits accumulate with a 32-bit
     // wrapping weight, '-' negates what was read so far, '.' turns it into a

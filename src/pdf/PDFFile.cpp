@@ -279,7 +279,8 @@ double PDFFile::measure(const String& winAnsiText) {
 
 double PDFFile::textWidth(const String& text) {
     if (!hasPage()) return 0;
-    return measure(utf8ToWinAnsi(text));
+    String storage;
+    return measure(inWinAnsi(text, storage));
 }
 
 bool PDFFile::printText(const String& x, const String& y, const String& alignment, const String& text) {
@@ -302,9 +303,8 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
         fail("No page available for operation");
         return false;
     }
-    const String upper = alignment.toUpper();
-    const bool centre = upper == "CENTRE" || upper == "CENTER";
-    const bool right = upper == "RIGHT";
+    const bool centre = alignment.upperEquals("CENTRE") || alignment.upperEquals("CENTER");
+    const bool right = alignment.upperEquals("RIGHT");
 
     if (HPDF_Page_BeginText(page()) != HPDF_OK) {
         resetLibraryError();
@@ -323,13 +323,17 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
     }
     // Every line feed ends a line; the bytes after the last one form a line
     // only when there are any.
-    const String converted = utf8ToWinAnsi(text);
+    String storage;
+    const String& converted = inWinAnsi(text, storage);
     const std::string_view all = converted.view();
+    const bool oneLine = all.find('\n') == std::string_view::npos;
     std::size_t start = 0;
+    String split;
     while (start < all.size()) {
         const std::size_t end = all.find('\n', start);
         const std::size_t stop = end == std::string_view::npos ? all.size() : end;
-        const String line = String::fromBytes(all.data() + start, stop - start);
+        if (!oneLine) split = String::fromBytes(all.data() + start, stop - start);
+        const String& line = oneLine ? converted : split;
         double lineX = x.toReal();
         if (centre) lineX -= measure(line) * 0.5;
         if (right) lineX -= measure(line);
@@ -360,7 +364,8 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
         fail("Unable to create a text object");
         return false;
     }
-    HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y), utf8ToWinAnsi(text).c_str(),
+    String storage;
+    HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y), inWinAnsi(text, storage).c_str(),
                        textAlignment(alignment), nullptr);
     resetLibraryError();
     HPDF_Page_EndText(page());
@@ -373,7 +378,8 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
 // every character is one byte, and maps the answer back to the original.
 String PDFFile::clipText(const String& text, double maxWidth) {
     if (!hasPage()) return String();
-    const String converted = utf8ToWinAnsi(text);
+    String storage;
+    const String& converted = inWinAnsi(text, storage);
     std::uint32_t lo = 0;
     std::uint32_t hi = converted.length() + 1;
     std::uint32_t characters = 0;

@@ -51,11 +51,23 @@ std::uint32_t characterLength(const char* bytes, std::uint32_t available) {
     return 1;
 }
 
+namespace {
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
+const String& inWinAnsi(const String& text, String& storage) {
+    if (isAscii(text.view())) return text;
+    storage = utf8ToWinAnsi(text);
+    return storage;
+}
+
 String utf8ToWinAnsi(const String& text) {
     const std::string_view in = text.view();
-    bool ascii = true;
-    for (const char c : in) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return text;
+    if (isAscii(in)) return text;
     std::string out;
     out.reserve(in.size());
     for (std::uint32_t at = 0; at < in.size();) {

@@ -13,6 +13,10 @@
 // so Windows-1252 and ASCII texts pass unchanged.
 String utf8ToWinAnsi(const String& text);
 
+// The text in the fonts' encoding: the text itself when it is plain ASCII
+// (no copy), else its conversion, kept in storage.
+const String& inWinAnsi(const String& text, String& storage);
+
 // The number of bytes of the character that starts at bytes[0]: the length
 // of a well-formed UTF-8 sequence, otherwise 1.
 std::uint32_t characterLength(const char* bytes, std::uint32_t available);

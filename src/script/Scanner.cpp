@@ -119,7 +119,10 @@ TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
 String Scanner::gatheredText() const {
     const char* bytes = tokenText_.bytes();
     if (!bytes) return String();
-    return String::fromBytes(bytes, strnlen(bytes, tokenText_.length()));
+    // Only a string literal can hold a NUL: its closing one, or one from a decimal escape.
+    const std::uint32_t length = tokenText_.length();
+    const auto* nul = static_cast<const char*>(std::memchr(bytes, '\0', length));
+    return String::fromBytes(bytes, nul ? static_cast<std::size_t>(nul - bytes) : length);
 }
 
 void Scanner::printTrace(char byte) {
@@ -215,9 +218,7 @@ Token Scanner::scan() {
         const char c = byteAt(position_);
         switch (byteClasses[static_cast<unsigned char>(c)]) {
             case ByteClass::Letter:
-                position_ += scanWord(position_);
-                token.kind = keywordKind(tokenText_.bytes(), tokenText_.length());
-                token.text = gatheredText();
+                scanWordInto(token);
                 break;
             case ByteClass::Quote:
                 position_ += scanString(position_);
@@ -253,6 +254,29 @@ Token Scanner::scan() {
     }
     tokenText_.reset();
     return token;
+}
+
+// Words are cut straight from the window when they lie in it whole (always,
+// but for a word that crosses a chunk boundary).
+void Scanner::scanWordInto(Token& token) {
+    const std::uint32_t start = position_;
+    const std::uint32_t windowStart = windowStart_;
+    std::uint32_t at = start;
+    while (!atEnd(at)) {
+        const char c = byteAt(at);
+        if (!isLetter(c) && !isDigit(c)) break;
+        ++at;
+    }
+    if (windowStart_ == windowStart && start >= windowStart_) {
+        const char* word = window_ + (start - windowStart_);
+        token.kind = keywordKind(word, at - start);
+        token.text = String::fromBytes(word, at - start);
+        position_ = at;
+        return;
+    }
+    position_ += scanWord(start);
+    token.kind = keywordKind(tokenText_.bytes(), tokenText_.length());
+    token.text = gatheredText();
 }
 
 std::uint32_t Scanner::scanWord(std::uint32_t start) {
