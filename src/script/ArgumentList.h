@@ -1,22 +1,36 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/Value.h"
 
-// The argument values of one command call, leftmost first.
+// The argument values of one command call, leftmost first. The first few
+// live inside the list itself, so a call allocates nothing for them.
 class ArgumentList {
 public:
-    ArgumentList() { values_.reserve(6); }
-    void clear() { values_.clear(); }
-    void append(Value value) { values_.push_back(std::move(value)); }
-    std::uint32_t count() const { return static_cast<std::uint32_t>(values_.size()); }
-    const Value& at(std::uint32_t index) const { return values_[index]; }
-    const String& text(std::uint32_t index) const { return values_[index].text(); }
-    double real(std::uint32_t index) const { return values_[index].text().toReal(); }
-    int integer(std::uint32_t index) const { return values_[index].text().toInt(); }
+    void clear() {
+        for (std::uint32_t i = 0; i < inlineCount_; ++i) inline_[i] = Value();
+        inlineCount_ = 0;
+        overflow_.clear();
+    }
+    void append(Value value) {
+        if (inlineCount_ < inline_.size())
+            inline_[inlineCount_++] = std::move(value);
+        else
+            overflow_.push_back(std::move(value));
+    }
+    std::uint32_t count() const { return inlineCount_ + static_cast<std::uint32_t>(overflow_.size()); }
+    const Value& at(std::uint32_t index) const {
+        return index < inline_.size() ? inline_[index] : overflow_[index - inline_.size()];
+    }
+    const String& text(std::uint32_t index) const { return at(index).text(); }
+    double real(std::uint32_t index) const { return at(index).text().toReal(); }
+    int integer(std::uint32_t index) const { return at(index).text().toInt(); }
 
 private:
-    std::vector<Value> values_;
+    std::array<Value, 6> inline_;
+    std::uint32_t inlineCount_ = 0;
+    std::vector<Value> overflow_;
 };

@@ -211,6 +211,20 @@ constexpr std::array<ByteClass, 256> byteClasses = [] {
 Token Scanner::scan() {
     Token token;
     for (;;) {
+        // Separators are skipped straight over the window's bytes.
+        const std::uint32_t windowEnd = windowStart_ + windowLength_;
+        const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
+        while (position_ < stop && position_ >= windowStart_) {
+            const ByteClass k = byteClasses[static_cast<unsigned char>(window_[position_ - windowStart_])];
+            if (k == ByteClass::Other) {
+                ++position_;
+            } else if (k == ByteClass::LineFeed) {
+                ++line_;
+                ++position_;
+            } else {
+                break;
+            }
+        }
         if (atEnd(position_)) {
             token.kind = TokenKind::EndOfInput;
             break;
@@ -312,6 +326,20 @@ std::uint32_t Scanner::scanHexDigits(std::uint32_t start) {
 std::uint32_t Scanner::scanString(std::uint32_t start) {
     std::uint32_t at = start + 1;
     while (!atEnd(at)) {
+        // A run of plain bytes is copied at once while it lies in the window.
+        if (at >= windowStart_ && at - windowStart_ < windowLength_) {
+            const std::uint32_t windowEnd = windowStart_ + windowLength_;
+            const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
+            const char* run = window_ + (at - windowStart_);
+            const char* end = window_ + (stop - windowStart_);
+            const char* q = run;
+            while (q < end && *q != '"' && *q != '\\' && *q != '\t' && *q != '\r' && *q != '\n') ++q;
+            if (q > run) {
+                tokenText_.append(run, static_cast<std::uint32_t>(q - run));
+                at += static_cast<std::uint32_t>(q - run);
+                continue;
+            }
+        }
         const char c = byteAt(at);
         if (c == '"') break;
         if (c == '\t' || c == '\r') {
