@@ -16,6 +16,11 @@
 namespace {
 std::string folder;
 
+void removeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
 }
@@ -30,6 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::freopen("/dev/null", "w", stdout);
     char pattern[] = "/tmp/quorlin-fuzz-XXXXXX";
     folder = mkdtemp(pattern);
+    std::atexit(removeFolder);
     copyFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "font.ttf");
     const char* fixtures = std::getenv("QUORLIN_FUZZ_FIXTURES");
     if (fixtures) {

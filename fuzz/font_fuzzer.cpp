@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,11 +14,17 @@
 
 namespace {
 std::string folder;
+
+void removeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/quorlin-font-fuzz-XXXXXX";
     folder = mkdtemp(pattern);
+    std::atexit(removeFolder);
     return 0;
 }
 
