@@ -36,7 +36,7 @@ void Compiler::reportFatalError(const String& message) {
     fatal_ = true;
 }
 
-bool Compiler::hasMoreInput() const {
+bool Compiler::anyFileHasInput() const {
     for (auto it = includeStack.rbegin(); it != includeStack.rend(); ++it)
         if ((*it)->hasMoreInput()) return true;
     return false;

@@ -42,7 +42,11 @@ public:
     int errorLine() const { return errorLineNumber_; }
 
     // True while any file on the include stack has input left.
-    bool hasMoreInput() const;
+    bool hasMoreInput() const {
+        // Most of the time only the main file is open.
+        if (includeStack.size() == 1) return includeStack.front()->hasMoreInput();
+        return anyFileHasInput();
+    }
     // The next token of the innermost file that has input, dropping included
     // files that ran out; EndOfInput when no file has any.
     Token nextToken();
@@ -70,6 +74,7 @@ public:
     int nestingDepth = 0;
 
 private:
+    bool anyFileHasInput() const;
     bool failed_ = false;
     bool fatal_ = false;
     String errorText_;

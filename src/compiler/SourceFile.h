@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "core/String.h"
 #include "script/Scanner.h"

@@ -240,9 +240,7 @@ Token Scanner::scan() {
                 token.text = gatheredText();
                 break;
             case ByteClass::Digit:
-                position_ += scanNumber(position_);
-                token.text = gatheredText();
-                token.kind = token.text.contains('.') ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
+                scanNumberInto(token);
                 break;
             case ByteClass::Hash:
                 position_ += scanHexDigits(position_);
@@ -301,6 +299,31 @@ std::uint32_t Scanner::scanWord(std::uint32_t start) {
         tokenText_.push(c);
     }
     return at - start;
+}
+
+// Numbers, like words, are cut straight from the window when they lie in it whole.
+void Scanner::scanNumberInto(Token& token) {
+    const std::uint32_t start = position_;
+    const std::uint32_t windowStart = windowStart_;
+    std::uint32_t at = start;
+    bool point = false;
+    while (!atEnd(at)) {
+        const char c = byteAt(at);
+        if (c == '.') {
+            point = true;
+        } else if (!isDigit(c)) {
+            break;
+        }
+        ++at;
+    }
+    token.kind = point ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
+    if (windowStart_ == windowStart && start >= windowStart_) {
+        token.text = String::fromBytes(window_ + (start - windowStart_), at - start);
+        position_ = at;
+        return;
+    }
+    position_ += scanNumber(start);
+    token.text = gatheredText();
 }
 
 std::uint32_t Scanner::scanNumber(std::uint32_t start) {

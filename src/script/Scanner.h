@@ -61,6 +61,7 @@ private:
     std::uint32_t scanNumber(std::uint32_t start);
     std::uint32_t scanWord(std::uint32_t start);
     void scanWordInto(Token& token);
+    void scanNumberInto(Token& token);
     std::uint32_t scanHexDigits(std::uint32_t start);
     std::uint32_t skipComment(std::uint32_t start);
     void traceDecimalEscape(char byte);
