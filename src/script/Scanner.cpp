@@ -232,7 +232,8 @@ Token Scanner::scan() {
         const char c = byteAt(position_);
         switch (byteClasses[static_cast<unsigned char>(c)]) {
             case ByteClass::Letter:
-                scanWordInto(token);
+                token.text = cutRun([](char b) { return isLetter(b) || isDigit(b); });
+                token.kind = keywordKind(token.text);
                 break;
             case ByteClass::Quote:
                 position_ += scanString(position_);
@@ -240,7 +241,8 @@ Token Scanner::scan() {
                 token.text = gatheredText();
                 break;
             case ByteClass::Digit:
-                scanNumberInto(token);
+                token.text = cutRun([](char b) { return isDigit(b) || b == '.'; });
+                token.kind = token.text.contains('.') ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
                 break;
             case ByteClass::Hash:
                 position_ += scanHexDigits(position_);
@@ -268,72 +270,29 @@ Token Scanner::scan() {
     return token;
 }
 
-// Words are cut straight from the window when they lie in it whole (always,
-// but for a word that crosses a chunk boundary).
-void Scanner::scanWordInto(Token& token) {
+// Cuts the run of bytes that inRun accepts, starting at the current
+// position: straight from the window when the run ends inside it, else
+// gathered byte by byte as further chunks are read.
+String Scanner::cutRun(bool (*inRun)(char)) {
     const std::uint32_t start = position_;
-    const std::uint32_t windowStart = windowStart_;
     std::uint32_t at = start;
-    while (!atEnd(at)) {
-        const char c = byteAt(at);
-        if (!isLetter(c) && !isDigit(c)) break;
-        ++at;
-    }
-    if (windowStart_ == windowStart && start >= windowStart_) {
-        const char* word = window_ + (start - windowStart_);
-        token.kind = keywordKind(word, at - start);
-        token.text = String::fromBytes(word, at - start);
-        position_ = at;
-        return;
-    }
-    position_ += scanWord(start);
-    token.kind = keywordKind(tokenText_.bytes(), tokenText_.length());
-    token.text = gatheredText();
-}
-
-std::uint32_t Scanner::scanWord(std::uint32_t start) {
-    std::uint32_t at = start;
-    for (; !atEnd(at); ++at) {
-        const char c = byteAt(at);
-        if (!isLetter(c) && !isDigit(c)) break;
-        tokenText_.push(c);
-    }
-    return at - start;
-}
-
-// Numbers, like words, are cut straight from the window when they lie in it whole.
-void Scanner::scanNumberInto(Token& token) {
-    const std::uint32_t start = position_;
-    const std::uint32_t windowStart = windowStart_;
-    std::uint32_t at = start;
-    bool point = false;
-    while (!atEnd(at)) {
-        const char c = byteAt(at);
-        if (c == '.') {
-            point = true;
-        } else if (!isDigit(c)) {
-            break;
+    if (start >= windowStart_) {
+        const std::uint32_t windowEnd = windowStart_ + windowLength_;
+        const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
+        while (at < stop && inRun(window_[at - windowStart_])) ++at;
+        if (at < stop || at == length_) {
+            position_ = at;
+            return String::fromBytes(window_ + (start - windowStart_), at - start);
         }
-        ++at;
+        tokenText_.append(window_ + (start - windowStart_), at - start);
     }
-    token.kind = point ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
-    if (windowStart_ == windowStart && start >= windowStart_) {
-        token.text = String::fromBytes(window_ + (start - windowStart_), at - start);
-        position_ = at;
-        return;
-    }
-    position_ += scanNumber(start);
-    token.text = gatheredText();
-}
-
-std::uint32_t Scanner::scanNumber(std::uint32_t start) {
-    std::uint32_t at = start;
     for (; !atEnd(at); ++at) {
         const char c = byteAt(at);
-        if (!isDigit(c) && c != '.') break;
+        if (!inRun(c)) break;
         tokenText_.push(c);
     }
-    return at - start;
+    position_ = at;
+    return gatheredText();
 }
 
 std::uint32_t Scanner::scanHexDigits(std::uint32_t start) {

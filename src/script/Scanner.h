@@ -58,10 +58,7 @@ private:
     void peekAhead();
     void replayTraces(const std::vector<char>& traces) const;
     std::uint32_t scanString(std::uint32_t start);
-    std::uint32_t scanNumber(std::uint32_t start);
-    std::uint32_t scanWord(std::uint32_t start);
-    void scanWordInto(Token& token);
-    void scanNumberInto(Token& token);
+    String cutRun(bool (*inRun)(char));
     std::uint32_t scanHexDigits(std::uint32_t start);
     std::uint32_t skipComment(std::uint32_t start);
     void traceDecimalEscape(char byte);

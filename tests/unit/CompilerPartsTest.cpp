@@ -106,3 +106,35 @@ TEST(SourceFile, LoadsWholeFilesAndTheirInputRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tokens that cross the boundary between two chunks read from a file keep
+// all their bytes.
+TEST(SourceFile, LongTokensAcrossChunkBoundaries) {
+    const fs::path path = fs::temp_directory_path() / ("quorlin-chunks-" + std::to_string(::getpid()) + ".qs");
+    const std::string word(300, 'w');
+    const std::string number = std::string(200, '7') + "." + std::string(99, '3');
+    const std::string literal(70000, 'q');
+    std::string text;
+    for (const std::uint32_t padding : {65400u, 65500u, 65535u, 65536u}) {
+        text = std::string(padding, ' ') + word + " " + number + " \"" + literal + "\" " + word + "\n";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        SourceFile file;
+        ASSERT_TRUE(file.load(path.c_str()));
+        const Token a = file.scanner().scanToken();
+        const Token b = file.scanner().scanToken();
+        const Token c = file.scanner().scanToken();
+        const Token d = file.scanner().scanToken();
+        EXPECT_EQ(a.kind, TokenKind::Identifier);
+        EXPECT_EQ(std::string(a.text.view()), word) << padding;
+        EXPECT_EQ(b.kind, TokenKind::RealLiteral);
+        EXPECT_EQ(std::string(b.text.view()), number) << padding;
+        EXPECT_EQ(c.text.length(), literal.size()) << padding;
+        EXPECT_EQ(std::string(d.text.view()), word) << padding;
+        EXPECT_EQ(file.scanner().scanToken().kind, TokenKind::EndOfInput);
+    }
+    fs::remove(path);
+}
+
+}  // namespace
