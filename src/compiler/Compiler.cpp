@@ -1,23 +1,17 @@
 #include "compiler/Compiler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "script/Evaluator.h"
 
 namespace {
 
-// A candidate is usable when it opens for reading as a regular file. The
-// probe never blocks: a FIFO or device named in a script must not hang the run.
+// A candidate is usable when it opens for reading as a regular file.
 bool canOpen(const String& path) {
-    if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = SourceFile::openRegular(path);
     if (fd < 0) return false;
-    struct stat info {};
-    const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    return usable;
+    return true;
 }
 
 String inDirectory(const String& directory, const String& name) { return directory + "/" + name; }

@@ -8,23 +8,29 @@ SourceFile::~SourceFile() {
     if (file_) std::fclose(file_);
 }
 
-bool SourceFile::load(const String& path) {
-    size_ = 0;
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-    fileName_ = path;
-    if (path.empty()) return false;
-    // Opened without blocking and used only when it is a regular file, so
-    // that a FIFO or a device never hangs the run.
+int SourceFile::openRegular(const String& path) {
+    if (path.empty()) return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat info {};
     // Sizes are 32-bit: a larger file cannot be held and counts as unreadable.
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<unsigned long long>(info.st_size) > UINT32_MAX) {
         ::close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool SourceFile::load(const String& path) {
+    size_ = 0;
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    fileName_ = path;
+    const int fd = openRegular(path);
+    if (fd < 0) return false;
+    struct stat info {};
+    fstat(fd, &info);
     file_ = fdopen(fd, "rb");
     if (!file_) {
         ::close(fd);

@@ -20,6 +20,11 @@ public:
     // regular file (the empty path never is). The scanner then starts at line 1.
     bool load(const String& path);
 
+    // A descriptor of the file at path when it is a regular file that opens
+    // for reading, else -1. It never blocks: a FIFO or device named in a
+    // script must not hang the run.
+    static int openRegular(const String& path);
+
     bool hasMoreInput() const { return scanner_.hasMoreInput(); }
     const String& fileName() const { return fileName_; }
     int line() const { return scanner_.line(); }
