@@ -17,7 +17,13 @@ sys.path.insert(0, HERE)
 import gen_scripts  # noqa: E402
 
 
-def measure(command, cwd):
+# quorlin keeps freed memory instead of trimming the heap after every page
+# (see main.cpp); the second baseline runs with the same allocator setting, so
+# that the comparison with it shows what the script front end itself costs.
+SAME_ALLOCATOR = {"GLIBC_TUNABLES": "glibc.malloc.trim_threshold=67108864"}
+
+
+def measure(command, cwd, env=None):
     """Wall time in seconds and peak resident memory in MiB of one run.
 
     The program runs under GNU time: a child forked straight from this
@@ -25,7 +31,7 @@ def measure(command, cwd):
     peak, since the peak is carried over a fork."""
     started = time.monotonic()
     result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
+                            stderr=subprocess.PIPE, env=dict(os.environ, **env) if env else None)
     elapsed = time.monotonic() - started
     lines = result.stderr.decode(errors="replace").strip().splitlines()
     if result.returncode != 0 or len(lines) != 1:
@@ -40,29 +46,37 @@ def write(path, text):
 
 def compare_mixed(options, work):
     print("== mixed: quorlin against the baseline (median of paired, alternating runs)")
-    print(f"{'pages':>6} {'baseline s':>11} {'quorlin s':>10} {'ratio':>6} {'baseline MiB':>13} {'quorlin MiB':>12} {'ratio':>6}  output")
+    print("   b: the baseline as it is; b+: the baseline with quorlin's allocator setting")
+    print(f"{'pages':>6} {'b s':>7} {'b+ s':>7} {'quorlin s':>10} {'q/b':>6} {'q/b+':>6} "
+          f"{'b MiB':>7} {'b+ MiB':>7} {'q MiB':>7} {'q/b':>6} {'q/b+':>6}  output")
     results = []
     for pages in options.sizes:
         script = os.path.join(work, f"mixed{pages}.qs")
         write(script, gen_scripts.mixed(pages))
-        ours = os.path.join(work, "quorlin.pdf")
-        theirs = os.path.join(work, "baseline.pdf")
-        times = {"q": [], "b": []}
-        memory = {"q": [], "b": []}
+        outputs = {who: os.path.join(work, f"{who}.pdf") for who in ("q", "b", "b+")}
+        times = {who: [] for who in outputs}
+        memory = {who: [] for who in outputs}
         for round_ in range(options.rounds):
-            order = ["b", "q"] if round_ % 2 == 0 else ["q", "b"]
+            order = ["b", "b+", "q"] if round_ % 2 == 0 else ["q", "b+", "b"]
             for who in order:
-                command = [options.quorlin, script, ours] if who == "q" else [options.baseline, str(pages), theirs]
-                t, m = measure(command, work)
+                if who == "q":
+                    t, m = measure([options.quorlin, script, outputs[who]], work)
+                else:
+                    t, m = measure([options.baseline, str(pages), outputs[who]], work,
+                                   SAME_ALLOCATOR if who == "b+" else None)
                 times[who].append(t)
                 memory[who].append(m)
-        with open(ours, "rb") as a, open(theirs, "rb") as b:
-            identical = a.read() == b.read()
-        bt, qt = statistics.median(times["b"]), statistics.median(times["q"])
-        bm, qm = statistics.median(memory["b"]), statistics.median(memory["q"])
-        results.append((pages, qt / bt, qm / bm, identical))
-        print(f"{pages:>6} {bt:>11.3f} {qt:>10.3f} {qt / bt:>6.3f} {bm:>13.1f} {qm:>12.1f} {qm / bm:>6.3f}  "
-              f"{'byte-identical' if identical else 'DIFFERENT'}")
+        contents = set()
+        for path in outputs.values():
+            with open(path, "rb") as f:
+                contents.add(f.read())
+        identical = len(contents) == 1
+        t = {who: statistics.median(v) for who, v in times.items()}
+        m = {who: statistics.median(v) for who, v in memory.items()}
+        results.append((pages, t["q"] / t["b"], m["q"] / m["b"], identical))
+        print(f"{pages:>6} {t['b']:>7.3f} {t['b+']:>7.3f} {t['q']:>10.3f} {t['q'] / t['b']:>6.3f} "
+              f"{t['q'] / t['b+']:>6.3f} {m['b']:>7.1f} {m['b+']:>7.1f} {m['q']:>7.1f} "
+              f"{m['q'] / m['b']:>6.3f} {m['q'] / m['b+']:>6.3f}  {'byte-identical' if identical else 'DIFFERENT'}")
     return results
 
 

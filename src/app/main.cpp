@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -28,6 +29,14 @@ String programDirectory(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every page's content is compressed through a fresh zlib stream of some
+    // 300 KiB that is freed again at once. With the allocator's default trim
+    // threshold each of those frees hands the top of the heap back to the
+    // system and the next page takes it again: thousands of brk calls and
+    // page faults that cost more than the drawing itself. Freed memory is
+    // kept for reuse instead; the peak is unchanged.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+
     // Console output is flushed at each end of line; nothing else needs a
     // line buffer, and a full buffer keeps the page counter cheap.
     static char consoleBuffer[1 << 16];
