@@ -81,15 +81,18 @@ def compare_mixed(options, work):
 
 
 def scaling(options, work):
-    print("\n== scaling (one run each)")
+    print("\n== scaling (one run each unless said)")
     q = options.quorlin
     rows = []
 
-    def run(label, text_or_builder, size_note=""):
+    def run(label, text_or_builder, size_note="", repeats=1):
         script = os.path.join(work, "scale.qs")
         text = text_or_builder() if callable(text_or_builder) else text_or_builder
         write(script, text)
-        t, m = measure([q, script, os.path.join(work, "scale.pdf"), os.path.join(work, "scale.log")], work)
+        runs = [measure([q, script, os.path.join(work, "scale.pdf"), os.path.join(work, "scale.log")], work)
+                for _ in range(repeats)]
+        t = statistics.median(r[0] for r in runs)
+        m = max(r[1] for r in runs)
         with open(os.path.join(work, "scale.log"), encoding="latin-1") as f:
             status = f.readline().strip()
         rows.append((label, t, m, status))
@@ -99,8 +102,9 @@ def scaling(options, work):
     for kind in ("text", "shapes"):
         for pages in (100, 1000):
             run(f"{kind} {pages} pages", lambda k=kind, p=pages: gen_scripts.KINDS[k](p))
-    v100, _ = run("vars 100 pages (5,000 variables)", lambda: gen_scripts.vars_(100))
-    v1000, _ = run("vars 1000 pages (50,000 variables)", lambda: gen_scripts.vars_(1000))
+    # The ratio of two short runs: each time is the median of several.
+    v100, _ = run("vars 100 pages (5,000 variables), median of 7", lambda: gen_scripts.vars_(100), repeats=7)
+    v1000, _ = run("vars 1000 pages (50,000 variables), median of 7", lambda: gen_scripts.vars_(1000), repeats=7)
     print(f"{'vars: time at 1000 pages / time at 100 pages':<52} {v1000 / v100:>8.2f}")
     for mb in (5, 50):
         run(f"a {mb} MB string literal", lambda n=mb: 'VAR s = "' + "abcdefghij" * (n * 100_000) + '";\nNEWPAGE("A4", "");\nTEXT(10, 10, "LEFT", TEXTCLIP(s, 100));\n')

@@ -9,11 +9,7 @@ String::String(double value) : bytes_(formatReal(value).bytes_) {}
 
 String::String(int value) : bytes_(formatInt(value).bytes_) {}
 
-String String::fromBytes(const char* bytes, std::size_t count) {
-    String text;
-    text.bytes_.assign(bytes, count);
-    return text;
-}
+String String::fromBytes(const char* bytes, std::size_t count) { return String(std::string(bytes, count)); }
 
 String& String::operator=(const char* text) {
     bytes_ = text ? text : "";

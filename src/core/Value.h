@@ -16,9 +16,14 @@ public:
     void setType(ValueType type) { type_ = type; }
     const String& text() const { return text_; }
     void setText(String text) { text_ = std::move(text); }
-    void set(ValueType type, String text) {
+    void set(ValueType type, String&& text) {
         type_ = type;
         text_ = std::move(text);
+    }
+    // Copies into the text's own storage, which a short text reuses.
+    void set(ValueType type, const String& text) {
+        type_ = type;
+        text_ = text;
     }
     bool isNone() const { return type_ == ValueType::None; }
 

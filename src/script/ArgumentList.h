@@ -15,7 +15,7 @@ public:
         inlineCount_ = 0;
         overflow_.clear();
     }
-    void append(Value value) {
+    void append(Value&& value) {
         if (inlineCount_ < inline_.size())
             inline_[inlineCount_++] = std::move(value);
         else

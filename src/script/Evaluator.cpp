@@ -119,11 +119,12 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
 
 Value evaluate(Compiler& compiler) {
     NestingGuard guard(compiler);
+    // Every path returns result itself, so it is built in the caller's place.
+    Value result;
     if (guard.tooDeep()) {
         compiler.reportFatalError("Expression nested too deeply");
-        return Value();
+        return result;
     }
-    Value result;
     Value leftOperand;
     TokenKind pendingOperator = TokenKind::None;
     Token token = compiler.nextToken();

@@ -6,13 +6,13 @@ namespace {
 char folded(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
-std::size_t VariableTable::FoldedHash::operator()(std::string_view name) const {
-    std::size_t hash = 14695981039346656037ull;  // FNV-1a
+std::uint64_t VariableTable::foldedHash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : name) hash = (hash ^ static_cast<unsigned char>(folded(c))) * 1099511628211ull;
     return hash;
 }
 
-bool VariableTable::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+bool VariableTable::foldedEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (folded(a[i]) != folded(b[i])) return false;
@@ -20,8 +20,31 @@ bool VariableTable::FoldedEqual::operator()(std::string_view a, std::string_view
 }
 
 std::int64_t VariableTable::find(const String& name) const {
-    const auto it = index_.find(name.view());
-    return it == index_.end() ? -1 : static_cast<std::int64_t>(it->second);
+    if (slots_.empty()) return -1;
+    const std::string_view wanted = name.view();
+    const std::uint64_t hash = foldedHash(wanted);
+    const auto bits = static_cast<std::uint32_t>(hash);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.entryPlusOne == 0) return -1;
+        const std::uint32_t entry = slot.entryPlusOne - 1;
+        if (slot.hashBits == bits && foldedEqual(entries_[entry].name.view(), wanted)) return entry;
+    }
+}
+
+// Doubles the table (at least 16 slots) and places every first spelling again.
+void VariableTable::growIndex() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.entryPlusOne == 0) continue;
+        const std::uint64_t hash = foldedHash(entries_[slot.entryPlusOne - 1].name.view());
+        std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;
+        while (slots_[at].entryPlusOne != 0) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
 }
 
 bool VariableTable::exists(const String& name) const { return find(name) >= 0; }
@@ -33,14 +56,22 @@ std::uint32_t VariableTable::indexOf(const String& name) const {
 
 std::uint32_t VariableTable::add(const String& name, ValueType type, const String& value) {
     const auto index = count();
+    const bool known = find(name) >= 0;
     entries_.push_back(Variable{name, type, value});
-    index_.emplace(std::string(name.view()), index);  // keeps the first entry of a name
+    if (known) return index;  // the index keeps the first entry of a name
+    // At most half full, so that probe runs stay short.
+    if ((static_cast<std::size_t>(index) + 1) * 2 > slots_.size()) growIndex();
+    const std::uint64_t hash = foldedHash(name.view());
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;
+    while (slots_[at].entryPlusOne != 0) at = (at + 1) & mask;
+    slots_[at] = Slot{index + 1, static_cast<std::uint32_t>(hash)};
     return index;
 }
 
 void VariableTable::clear() {
     entries_.clear();
-    index_.clear();
+    slots_.clear();
 }
 
 // VAR name

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/String.h"
@@ -40,16 +39,19 @@ public:
 
 private:
     // Names hash and compare with the letters a-z folded to upper case.
-    struct FoldedHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const;
-    };
-    struct FoldedEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
+    static std::uint64_t foldedHash(std::string_view name);
+    static bool foldedEqual(std::string_view a, std::string_view b);
+    void growIndex();
+
     std::vector<Variable> entries_;
-    std::unordered_map<std::string, std::uint32_t, FoldedHash, FoldedEqual> index_;
+    // Open addressing over a power-of-two table: each slot holds an entry's
+    // index plus one (0 is an empty slot) and the low bits of its name's
+    // hash, so most probes settle without comparing names.
+    struct Slot {
+        std::uint32_t entryPlusOne = 0;
+        std::uint32_t hashBits = 0;
+    };
+    std::vector<Slot> slots_;
 };
 
 // VAR name: declares the variable unless one of that name exists.

@@ -81,6 +81,23 @@ TEST(VariableTable, CaseInsensitiveNamesKeepTheFirstSpelling) {
     EXPECT_FALSE(table.exists("total"));
 }
 
+// Many names, added in one letter case and found in another, across the
+// index's growth; a repeated name keeps pointing at its first entry.
+TEST(VariableTable, ManyNamesThroughGrowth) {
+    VariableTable table;
+    constexpr std::uint32_t n = 20000;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(table.add(String(("name_" + std::to_string(i)).c_str()), ValueType::None, ""), i);
+    }
+    EXPECT_EQ(table.add("NAME_7", ValueType::Integer, "1"), n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(table.find(String(("NAME_" + std::to_string(i)).c_str())), static_cast<std::int64_t>(i));
+    }
+    EXPECT_EQ(table.find("name_20000"), -1);
+    EXPECT_EQ(table.find(""), -1);
+    EXPECT_EQ(table.find("name_"), -1);
+}
+
 TEST(SourceFile, LoadsWholeFilesAndTheirInputRule) {
     const fs::path dir = fs::temp_directory_path() / ("quorlin-src-" + std::to_string(::getpid()));
     fs::create_directories(dir / "folder");
