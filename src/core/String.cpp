@@ -1,18 +1,58 @@
 #include "core/String.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-String::String(const char* text) : bytes_(text ? text : "") {}
+void String::grow(std::uint32_t capacity) {
+    if (capacity <= capacity_) return;
+    if (capacity >= UINT32_MAX / 2) {
+        if (capacity == UINT32_MAX) throw std::bad_alloc();
+    } else if (capacity < capacity_ * 2) {
+        capacity = capacity_ * 2;
+    }
+    char* fresh = new char[static_cast<std::size_t>(capacity) + 1];
+    std::memcpy(fresh, data(), static_cast<std::size_t>(length_) + 1);
+    delete[] heap_;
+    heap_ = fresh;
+    capacity_ = capacity;
+}
 
-String::String(double value) : bytes_(formatReal(value).bytes_) {}
+void String::assign(const char* from, std::uint32_t count) {
+    if (count > capacity_) {
+        if (count == UINT32_MAX) throw std::bad_alloc();
+        char* fresh = new char[static_cast<std::size_t>(count) + 1];
+        delete[] heap_;
+        heap_ = fresh;
+        capacity_ = count;
+    }
+    char* bytes = data();
+    if (count) std::memmove(bytes, from, count);
+    bytes[count] = '\0';
+    length_ = count;
+}
 
-String::String(int value) : bytes_(formatInt(value).bytes_) {}
+String::String(const char* text) {
+    if (text) assign(text, static_cast<std::uint32_t>(std::strlen(text)));
+}
 
-String String::fromBytes(const char* bytes, std::size_t count) { return String(std::string(bytes, count)); }
+String::String(double value) : String(formatReal(value)) {}
+
+String::String(int value) : String(formatInt(value)) {}
+
+String String::fromBytes(const char* bytes, std::size_t count) {
+    if (count >= UINT32_MAX) throw std::bad_alloc();
+    String text;
+    text.assign(bytes, static_cast<std::uint32_t>(count));
+    return text;
+}
 
 String& String::operator=(const char* text) {
-    bytes_ = text ? text : "";
+    if (!text) text = "";
+    const std::size_t count = std::strlen(text);
+    if (count >= UINT32_MAX) throw std::bad_alloc();
+    assign(text, static_cast<std::uint32_t>(count));
     return *this;
 }
 
@@ -21,22 +61,31 @@ String& String::operator=(double value) { return *this = formatReal(value); }
 String& String::operator=(int value) { return *this = formatInt(value); }
 
 char String::charAt(std::uint32_t index) const {
-    if (bytes_.empty()) return '\0';
-    if (index >= length()) return bytes_.back();
-    return bytes_[index];
+    if (length_ == 0) return '\0';
+    if (index >= length_) return data()[length_ - 1];
+    return data()[index];
 }
 
-bool String::contains(char c) const { return bytes_.find(c) != std::string::npos; }
+bool String::contains(char c) const { return length_ != 0 && std::memchr(data(), c, length_) != nullptr; }
 
-void String::print() const { std::fwrite(bytes_.data(), 1, bytes_.size(), stdout); }
+void String::print() const { std::fwrite(data(), 1, length_, stdout); }
 
 String String::operator+(const String& other) const { return *this + other.c_str(); }
 
 String String::operator+(const char* text) const {
     // The result is built as a C text, so a NUL inside the left text ends it.
-    std::string joined(c_str());
-    if (joined.size() == bytes_.size()) joined += text ? text : "";
-    return String(std::move(joined));
+    const std::size_t left = std::strlen(c_str());
+    if (left != length_ || !text) return fromBytes(c_str(), left);
+    const std::size_t right = std::strlen(text);
+    if (left + right >= UINT32_MAX) throw std::bad_alloc();
+    String joined;
+    joined.grow(static_cast<std::uint32_t>(left + right));
+    char* bytes = joined.data();
+    std::memcpy(bytes, c_str(), left);
+    std::memcpy(bytes + left, text, right);
+    joined.length_ = static_cast<std::uint32_t>(left + right);
+    bytes[joined.length_] = '\0';
+    return joined;
 }
 
 String String::substr(std::uint32_t start, std::uint32_t count) const {
@@ -44,22 +93,24 @@ String String::substr(std::uint32_t start, std::uint32_t count) const {
     // a count so large that the end wraps around.
     const std::uint32_t end = start + count;
     if (start >= length() || end > length() || end < start) return String();
-    const char* from = bytes_.data() + start;
-    return String(std::string(from, strnlen(from, count)));
+    const char* from = data() + start;
+    return fromBytes(from, strnlen(from, count));
 }
 
 String String::toUpper() const {
-    std::string out(bytes_);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return String(std::move(out));
+    String out(*this);
+    char* bytes = out.data();
+    for (std::uint32_t i = 0; i < out.length_; ++i)
+        if (bytes[i] >= 'a' && bytes[i] <= 'z') bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
+    return out;
 }
 
 String String::toLower() const {
-    std::string out(bytes_);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return String(std::move(out));
+    String out(*this);
+    char* bytes = out.data();
+    for (std::uint32_t i = 0; i < out.length_; ++i)
+        if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
+    return out;
 }
 
 namespace {
@@ -78,47 +129,58 @@ std::uint32_t lastNonSpaceFromRight(std::string_view bytes) {
 }  // namespace
 
 String String::trim() const {
-    if (bytes_.empty()) return String();
-    const std::uint32_t first = firstNonSpace(bytes_);
-    const std::uint32_t last = lastNonSpaceFromRight(bytes_);
+    if (empty()) return String();
+    const std::uint32_t first = firstNonSpace(view());
+    const std::uint32_t last = lastNonSpaceFromRight(view());
     if (first > last) return String();
     return substr(first, last - first + 1);
 }
 
 String String::trimLeft() const {
-    const std::uint32_t first = firstNonSpace(bytes_);
+    const std::uint32_t first = firstNonSpace(view());
     if (first == length()) return String();
     return substr(first, length() - first);
 }
 
 String String::trimRight() const {
-    if (bytes_.empty()) return String();
-    return substr(0, lastNonSpaceFromRight(bytes_) + 1);
+    if (empty()) return String();
+    return substr(0, lastNonSpaceFromRight(view()) + 1);
 }
 
 void String::replace(std::uint32_t start, std::uint32_t count, const String& with) {
     if (start >= length()) return;
     std::uint32_t end = start + count;
     if (end > length() || end < start) end = length();
-    bytes_ = bytes_.substr(0, start) + with.bytes_ + bytes_.substr(end);
+    const std::uint64_t total = static_cast<std::uint64_t>(length_) - (end - start) + with.length_;
+    if (total >= UINT32_MAX) throw std::bad_alloc();
+    String joined;
+    joined.grow(static_cast<std::uint32_t>(total));
+    char* bytes = joined.data();
+    std::memcpy(bytes, data(), start);
+    if (with.length_) std::memcpy(bytes + start, with.data(), with.length_);
+    std::memcpy(bytes + start + with.length_, data() + end, length_ - end);
+    joined.length_ = static_cast<std::uint32_t>(total);
+    bytes[joined.length_] = '\0';
+    *this = std::move(joined);
 }
 
 int String::find(const String& needle) const {
     if (needle.empty() || needle.length() > length()) return -1;
-    const auto at = bytes_.find(needle.bytes_);
-    return at == std::string::npos ? -1 : static_cast<int>(at);
+    const auto at = view().find(needle.view());
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 int String::rfind(const String& needle) const {
     if (needle.empty() || needle.length() > length()) return -1;
-    const auto at = bytes_.rfind(needle.bytes_);
-    return at == std::string::npos ? -1 : static_cast<int>(at);
+    const auto at = view().rfind(needle.view());
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 bool String::upperEquals(std::string_view word) const {
-    if (word.size() != bytes_.size()) return false;
+    if (word.size() != length_) return false;
+    const char* bytes = data();
     for (std::size_t i = 0; i < word.size(); ++i) {
-        const char c = bytes_[i];
+        const char c = bytes[i];
         if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c) != word[i]) return false;
     }
     return true;
@@ -146,8 +208,9 @@ int String::compare(const char* a, const char* b) {
 double String::toReal() const {
     double result = 0;
     std::uint32_t weight = 1;
-    for (std::size_t i = bytes_.size(); i-- > 0;) {
-        const char c = bytes_[i];
+    const char* bytes = data();
+    for (std::size_t i = length_; i-- > 0;) {
+        const char c = bytes[i];
         if (c >= '0' && c <= '9') {
             const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(c - '0') * weight);
             result += product;
@@ -165,8 +228,9 @@ double String::toReal() const {
 int String::toInt() const {
     std::uint32_t result = 0;
     std::uint32_t weight = 1;
-    for (std::size_t i = bytes_.size(); i-- > 0;) {
-        const char c = bytes_[i];
+    const char* bytes = data();
+    for (std::size_t i = length_; i-- > 0;) {
+        const char c = bytes[i];
         if (c >= '0' && c <= '9') {
             result += static_cast<std::uint32_t>(c - '0') * weight;
             weight *= 10u;
@@ -178,17 +242,26 @@ int String::toInt() const {
 }
 
 String String::formatReal(double value) {
-    char buffer[64];
-    const int n = std::snprintf(buffer, sizeof buffer, "%g", value);
-    std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    char buffer[72];
+    int n = std::snprintf(buffer, 64, "%g", value);
+    if (n < 0) n = 0;
     // The language writes exponents with at least three digits: 1e+006.
-    const auto e = text.find('e');
-    if (e != std::string::npos && e + 2 <= text.size()) {
-        const std::size_t digitsAt = e + 2;
-        const std::size_t digits = text.size() - digitsAt;
-        if (digits < 3) text.insert(digitsAt, 3 - digits, '0');
+    const char* e = static_cast<const char*>(std::memchr(buffer, 'e', static_cast<std::size_t>(n)));
+    if (e && e + 2 <= buffer + n) {
+        char* digitsAt = buffer + (e - buffer) + 2;
+        const std::size_t digits = static_cast<std::size_t>(buffer + n - digitsAt);
+        if (digits < 3) {
+            const std::size_t pad = 3 - digits;
+            std::memmove(digitsAt + pad, digitsAt, digits);
+            std::memset(digitsAt, '0', pad);
+            n += static_cast<int>(pad);
+        }
     }
-    return String(std::move(text));
+    return fromBytes(buffer, static_cast<std::size_t>(n));
 }
 
-String String::formatInt(int value) { return String(std::to_string(value)); }
+String String::formatInt(int value) {
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return fromBytes(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}

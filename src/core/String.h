@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
 
 // The byte string every text of the compiler is held in. Bytes are not
@@ -9,9 +9,34 @@
 // that work on the length see every byte, NULs included; construction from a
 // C text, comparison with a C text, concatenation and substr stop at the first
 // NUL, exactly as a NUL-terminated text would.
+//
+// Texts of up to 23 bytes live inside the object, longer ones on the heap;
+// the object never points into itself, so moving one copies a few words.
 class String {
 public:
     String() = default;
+    String(const String& other) { copyFrom(other); }
+    String(String&& other) noexcept { takeFrom(other); }
+    String& operator=(const String& other) {
+        if (this != &other) {
+            if (heap_ && other.length_ <= capacity_) {
+                std::memcpy(heap_, other.data(), other.length_ + 1);
+                length_ = other.length_;
+            } else {
+                release();
+                copyFrom(other);
+            }
+        }
+        return *this;
+    }
+    String& operator=(String&& other) noexcept {
+        if (this != &other) {
+            release();
+            takeFrom(other);
+        }
+        return *this;
+    }
+    ~String() { release(); }
     String(const char* text);  // NOLINT(google-explicit-constructor): texts convert freely
     explicit String(double value);
     explicit String(int value);
@@ -23,14 +48,14 @@ public:
     String& operator=(int value);
 
     // A NUL-terminated view of the bytes (bytes after an inner NUL are hidden).
-    const char* c_str() const { return bytes_.c_str(); }
-    std::uint32_t length() const { return static_cast<std::uint32_t>(bytes_.size()); }
-    bool empty() const { return bytes_.empty(); }
-    std::string_view view() const { return bytes_; }
+    const char* c_str() const { return data(); }
+    std::uint32_t length() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    std::string_view view() const { return {data(), length_}; }
 
     // The character at index; the caller guarantees index < length.
-    char& at(std::uint32_t index) { return bytes_[index]; }
-    char at(std::uint32_t index) const { return bytes_[index]; }
+    char& at(std::uint32_t index) { return data()[index]; }
+    char at(std::uint32_t index) const { return data()[index]; }
     // The character at index, the last one past the end, NUL when empty.
     char charAt(std::uint32_t index) const;
     bool contains(char c) const;
@@ -49,13 +74,20 @@ public:
     // Replaces count bytes from start (clamped to the end) by with; nothing
     // happens when start is not inside the text.
     void replace(std::uint32_t start, std::uint32_t count, const String& with);
-    void append(char c) { bytes_.push_back(c); }
+    void append(char c) {
+        if (length_ == capacity_) grow(length_ + 1);
+        char* bytes = data();
+        bytes[length_++] = c;
+        bytes[length_] = '\0';
+    }
 
     // Index of the first/last occurrence, -1 when absent or the needle is empty.
     int find(const String& needle) const;
     int rfind(const String& needle) const;
 
-    bool operator==(const String& other) const { return bytes_ == other.bytes_; }
+    bool operator==(const String& other) const {
+        return length_ == other.length_ && std::memcmp(data(), other.data(), length_) == 0;
+    }
     bool operator!=(const String& other) const { return !(*this == other); }
     bool operator==(const char* text) const;
     bool operator!=(const char* text) const { return !(*this == text); }
@@ -81,6 +113,42 @@ public:
     static String formatInt(int value);
 
 private:
-    explicit String(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::string bytes_;
+    static constexpr std::uint32_t inlineCapacity = 23;
+
+    char* data() { return heap_ ? heap_ : inline_; }
+    const char* data() const { return heap_ ? heap_ : inline_; }
+    // Room for at least capacity bytes plus the closing NUL; keeps the bytes.
+    void grow(std::uint32_t capacity);
+    void copyFrom(const String& other) {
+        if (!other.heap_) {
+            std::memcpy(inline_, other.inline_, sizeof inline_);
+            length_ = other.length_;
+        } else {
+            assign(other.heap_, other.length_);
+        }
+    }
+    void takeFrom(String& other) {
+        heap_ = other.heap_;
+        length_ = other.length_;
+        capacity_ = other.capacity_;
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+        other.heap_ = nullptr;
+        other.length_ = 0;
+        other.capacity_ = inlineCapacity;
+        other.inline_[0] = '\0';
+    }
+    void release() {
+        delete[] heap_;
+        heap_ = nullptr;
+        length_ = 0;
+        capacity_ = inlineCapacity;
+        inline_[0] = '\0';
+    }
+    // Replaces the bytes by count bytes at from (which must not lie inside this text).
+    void assign(const char* from, std::uint32_t count);
+
+    char* heap_ = nullptr;
+    std::uint32_t length_ = 0;
+    std::uint32_t capacity_ = inlineCapacity;
+    char inline_[inlineCapacity + 1] = {};
 };

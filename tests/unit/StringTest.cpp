@@ -136,4 +136,50 @@ TEST(StringNul, LengthOperationsSeeItTextOperationsStopAtIt) {
     EXPECT_EQ(str(withNul.toUpper()), std::string("AB\0CD", 5));
 }
 
+// Texts move between the object's own bytes and the heap at 23/24 bytes:
+// every way of making, copying, moving and growing one keeps its bytes and
+// its closing NUL on both sides of that line.
+TEST(StringStorage, ShortAndLongTextsCopyMoveAndGrow) {
+    for (const std::size_t n : {0u, 1u, 22u, 23u, 24u, 25u, 100u, 5000u}) {
+        std::string bytes(n, 'x');
+        for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+        const String original = String::fromBytes(bytes.data(), n);
+        ASSERT_EQ(str(original), bytes);
+        EXPECT_EQ(original.c_str()[n], '\0');
+
+        String copy(original);
+        String moved(std::move(copy));
+        EXPECT_EQ(str(moved), bytes) << n;
+        EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from text is empty
+        EXPECT_EQ(copy.c_str()[0], '\0');
+
+        String assigned = "a longer text than twenty-three bytes, on the heap";
+        assigned = original;  // into heap storage, reused when it is large enough
+        EXPECT_EQ(str(assigned), bytes) << n;
+        String small = "s";
+        small = original;  // into the object's own bytes, or onto the heap
+        EXPECT_EQ(str(small), bytes) << n;
+        small = small;  // NOLINT(clang-diagnostic-self-assign-overloaded): self-assignment keeps the text
+        EXPECT_EQ(str(small), bytes) << n;
+        small = std::move(assigned);
+        EXPECT_EQ(str(small), bytes) << n;
+
+        String grown = original;
+        std::string expected = bytes;
+        for (int i = 0; i < 30; ++i) {
+            grown.append(static_cast<char>('0' + i % 10));
+            expected += static_cast<char>('0' + i % 10);
+            ASSERT_EQ(str(grown), expected) << n << " + " << i;
+            ASSERT_EQ(grown.c_str()[grown.length()], '\0');
+        }
+        EXPECT_EQ(str(original + grown), bytes + expected) << n;
+        String replaced = original;
+        replaced.replace(0, 1, grown);
+        EXPECT_EQ(str(replaced), n ? expected + bytes.substr(1) : "") << n;
+        String fromOwnText = grown;
+        fromOwnText = fromOwnText.c_str() + 1;  // a C text inside the text itself
+        EXPECT_EQ(str(fromOwnText), expected.substr(1)) << n;
+    }
+}
+
 }  // namespace
