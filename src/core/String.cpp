@@ -42,10 +42,14 @@ String::String(double value) : String(formatReal(value)) {}
 String::String(int value) : String(formatInt(value)) {}
 
 String String::fromBytes(const char* bytes, std::size_t count) {
-    if (count >= UINT32_MAX) throw std::bad_alloc();
     String text;
-    text.assign(bytes, static_cast<std::uint32_t>(count));
+    text.setBytes(bytes, count);
     return text;
+}
+
+void String::setBytes(const char* bytes, std::size_t count) {
+    if (count >= UINT32_MAX) throw std::bad_alloc();
+    assign(bytes, static_cast<std::uint32_t>(count));
 }
 
 String& String::operator=(const char* text) {

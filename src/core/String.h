@@ -42,6 +42,8 @@ public:
     explicit String(int value);
     // Takes the given bytes as they are, NULs included.
     static String fromBytes(const char* bytes, std::size_t count);
+    // Replaces the text by the given bytes (not from inside this text), reusing its storage.
+    void setBytes(const char* bytes, std::size_t count);
 
     String& operator=(const char* text);
     String& operator=(double value);

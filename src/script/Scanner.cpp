@@ -187,6 +187,16 @@ TokenKind Scanner::peekKind() {
 }
 
 namespace {
+constexpr Scanner::ByteSet byteSet(bool (*member)(char)) {
+    Scanner::ByteSet set{};
+    for (int c = 0; c < 256; ++c) set[static_cast<std::size_t>(c)] = member(static_cast<char>(c));
+    return set;
+}
+constexpr Scanner::ByteSet wordBytes = byteSet([](char b) { return isLetter(b) || isDigit(b); });
+constexpr Scanner::ByteSet numberBytes = byteSet([](char b) { return isDigit(b) || b == '.'; });
+constexpr Scanner::ByteSet plainStringBytes =
+    byteSet([](char b) { return b != '"' && b != '\\' && b != '\t' && b != '\r' && b != '\n' && b != '\0'; });
+
 // What a byte starts, looked up once per byte between tokens.
 enum class ByteClass : std::uint8_t { Other, Letter, Digit, Quote, Hash, Punctuation, Brace, LineFeed };
 
@@ -232,16 +242,18 @@ Token Scanner::scan() {
         const char c = byteAt(position_);
         switch (byteClasses[static_cast<unsigned char>(c)]) {
             case ByteClass::Letter:
-                token.text = cutRun([](char b) { return isLetter(b) || isDigit(b); });
+                cutRun(wordBytes, token.text);
                 token.kind = keywordKind(token.text);
                 break;
             case ByteClass::Quote:
-                position_ += scanString(position_);
+                if (!cutPlainString(token.text)) {
+                    position_ += scanString(position_);
+                    token.text = gatheredText();
+                }
                 token.kind = TokenKind::StringLiteral;
-                token.text = gatheredText();
                 break;
             case ByteClass::Digit:
-                token.text = cutRun([](char b) { return isDigit(b) || b == '.'; });
+                cutRun(numberBytes, token.text);
                 token.kind = token.text.contains('.') ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
                 break;
             case ByteClass::Hash:
@@ -273,26 +285,49 @@ Token Scanner::scan() {
 // Cuts the run of bytes that inRun accepts, starting at the current
 // position: straight from the window when the run ends inside it, else
 // gathered byte by byte as further chunks are read.
-String Scanner::cutRun(bool (*inRun)(char)) {
+void Scanner::cutRun(const ByteSet& inRun, String& out) {
     const std::uint32_t start = position_;
     std::uint32_t at = start;
     if (start >= windowStart_) {
         const std::uint32_t windowEnd = windowStart_ + windowLength_;
         const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
-        while (at < stop && inRun(window_[at - windowStart_])) ++at;
+        const char* const first = window_ + (start - windowStart_);
+        const char* const end = window_ + (stop - windowStart_);
+        const char* q = first;
+        while (q < end && inRun[static_cast<unsigned char>(*q)]) ++q;
+        const auto count = static_cast<std::uint32_t>(q - first);
+        at = start + count;
         if (at < stop || at == length_) {
             position_ = at;
-            return String::fromBytes(window_ + (start - windowStart_), at - start);
+            out.setBytes(first, count);
+            return;
         }
-        tokenText_.append(window_ + (start - windowStart_), at - start);
+        tokenText_.append(first, count);
     }
     for (; !atEnd(at); ++at) {
         const char c = byteAt(at);
-        if (!inRun(c)) break;
+        if (!inRun[static_cast<unsigned char>(c)]) break;
         tokenText_.push(c);
     }
     position_ = at;
-    return gatheredText();
+    out = gatheredText();
+}
+
+bool Scanner::cutPlainString(String& out) {
+    const std::uint32_t start = position_ + 1;
+    if (start < windowStart_) return false;
+    const std::uint32_t windowEnd = windowStart_ + windowLength_;
+    const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
+    if (start >= stop) return false;
+    const char* const first = window_ + (start - windowStart_);
+    const char* const end = window_ + (stop - windowStart_);
+    const char* q = first;
+    while (q < end && plainStringBytes[static_cast<unsigned char>(*q)]) ++q;
+    if (q == end || *q != '"') return false;
+    const auto count = static_cast<std::uint32_t>(q - first);
+    out.setBytes(first, count);
+    position_ = start + count + 1;
+    return true;
 }
 
 std::uint32_t Scanner::scanHexDigits(std::uint32_t start) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,9 @@
 // token is scanned twice and scanning never has to go back.
 class Scanner {
 public:
+    // A set of bytes, by byte value.
+    using ByteSet = std::array<bool, 256>;
+
     Scanner() = default;
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
@@ -58,7 +62,10 @@ private:
     void peekAhead();
     void replayTraces(const std::vector<char>& traces) const;
     std::uint32_t scanString(std::uint32_t start);
-    String cutRun(bool (*inRun)(char));
+    void cutRun(const ByteSet& inRun, String& out);
+    // A literal without escapes, line breaks, tabs or NULs that ends inside
+    // the window is cut straight from it; false when the literal needs the full scan.
+    bool cutPlainString(String& out);
     std::uint32_t scanHexDigits(std::uint32_t start);
     std::uint32_t skipComment(std::uint32_t start);
     void traceDecimalEscape(char byte);
