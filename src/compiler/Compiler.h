@@ -50,6 +50,8 @@ public:
     // The next token of the innermost file that has input, dropping included
     // files that ran out; EndOfInput when no file has any.
     Token nextToken();
+    // The same, into a token whose text storage is reused.
+    void nextToken(Token& out);
     // The kind of the token nextToken would give from the innermost file, without taking it.
     TokenKind peekKind();
     // Reads a parenthesised argument list, each argument a full evaluation;

@@ -76,6 +76,11 @@ public:
     // Replaces count bytes from start (clamped to the end) by with; nothing
     // happens when start is not inside the text.
     void replace(std::uint32_t start, std::uint32_t count, const String& with);
+    // Empties the text, keeping its storage.
+    void clear() {
+        length_ = 0;
+        data()[0] = '\0';
+    }
     void append(char c) {
         if (length_ == capacity_) grow(length_ + 1);
         char* bytes = data();

@@ -5,13 +5,22 @@
 #include "compiler/Limits.h"
 
 Token Compiler::nextToken() {
-    if (!hasMoreInput()) return Token{TokenKind::EndOfInput, "-1"};
+    Token token;
+    nextToken(token);
+    return token;
+}
+
+void Compiler::nextToken(Token& out) {
+    if (!hasMoreInput()) {
+        out.kind = TokenKind::EndOfInput;
+        out.text = "-1";
+        return;
+    }
     // Included files that ran out are dropped here, when the next token is
     // wanted; some file has input, so the main file always stays.
     while (!includeStack.back()->hasMoreInput()) includeStack.pop_back();
-    Token token = includeStack.back()->scanner().scanToken();
-    statementTokens.record(token);
-    return token;
+    includeStack.back()->scanner().scanToken(out);
+    statementTokens.record(out);
 }
 
 TokenKind Compiler::peekKind() { return includeStack.back()->scanner().peekKind(); }
@@ -23,11 +32,11 @@ bool Compiler::parseArguments(ArgumentList& list) {
         reportError("Expected '(' token");
         return false;
     }
-    if (peekKind() == TokenKind::CloseParen) token = nextToken();
+    if (peekKind() == TokenKind::CloseParen) nextToken(token);
     for (;;) {
         if (token.kind == TokenKind::CloseParen) return true;
         list.append(evaluate(*this));
-        token = nextToken();
+        nextToken(token);
         if (token.kind != TokenKind::Comma && token.kind != TokenKind::CloseParen) {
             reportError("Expected ',' or ')' token");
             return false;
@@ -87,7 +96,7 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
         case TokenKind::Semicolon: compiler.statementTokens.clear(); return;
         case TokenKind::OpenParen:
             result = evaluate(compiler);
-            token = compiler.nextToken();
+            compiler.nextToken(token);
             if (token.kind != TokenKind::CloseParen) compiler.reportError("Expected ')' token");
             return;
         case TokenKind::Plus:
@@ -132,7 +141,7 @@ Value evaluate(Compiler& compiler) {
         dispatch(compiler, token, result, leftOperand, pendingOperator);
         if (compiler.hasError()) return result;
         const bool stop = endsPass(compiler.peekKind());
-        if (!stop) token = compiler.nextToken();
+        if (!stop) compiler.nextToken(token);
         if (!result.isNone() && !leftOperand.isNone() && pendingOperator != TokenKind::None) {
             result = apply(pendingOperator, leftOperand, result);
             leftOperand.setType(ValueType::None);

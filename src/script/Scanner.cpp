@@ -143,17 +143,25 @@ void Scanner::replayTraces(const std::vector<char>& traces) const {
 }
 
 Token Scanner::scanToken() {
+    Token token;
+    scanToken(token);
+    return token;
+}
+
+void Scanner::scanToken(Token& out) {
     if (peeked_.valid && peeked_.start == position_) {
         // Taking a peeked token is scanning it a second time, traces included.
-        replayTraces(peeked_.traces);
+        if (!peeked_.traces.empty()) replayTraces(peeked_.traces);
         position_ = peeked_.end;
         line_ = peeked_.line;
         peeked_.valid = false;
-        return std::move(peeked_.token);
+        out.kind = peeked_.token.kind;
+        out.text = std::move(peeked_.token.text);
+        return;
     }
     peeked_.valid = false;
     traces_.clear();
-    return scan();
+    scan(out);
 }
 
 void Scanner::peekAhead() {
@@ -164,7 +172,7 @@ void Scanner::peekAhead() {
     const std::uint32_t start = position_;
     const int line = line_;
     traces_.clear();
-    peeked_.token = scan();
+    scan(peeked_.token);
     peeked_.valid = true;
     peeked_.start = start;
     peeked_.end = position_;
@@ -218,8 +226,7 @@ constexpr std::array<ByteClass, 256> byteClasses = [] {
 }();
 }  // namespace
 
-Token Scanner::scan() {
-    Token token;
+void Scanner::scan(Token& token) {
     for (;;) {
         // Separators are skipped straight over the window's bytes.
         const std::uint32_t windowEnd = windowStart_ + windowLength_;
@@ -237,6 +244,7 @@ Token Scanner::scan() {
         }
         if (atEnd(position_)) {
             token.kind = TokenKind::EndOfInput;
+            token.text.clear();
             break;
         }
         const char c = byteAt(position_);
@@ -264,6 +272,7 @@ Token Scanner::scan() {
             case ByteClass::Punctuation:
                 ++position_;
                 token.kind = punctuationKind(c);
+                token.text.clear();
                 break;
             case ByteClass::Brace:
                 position_ += skipComment(position_);
@@ -279,7 +288,6 @@ Token Scanner::scan() {
         break;
     }
     tokenText_.reset();
-    return token;
 }
 
 // Cuts the run of bytes that inRun accepts, starting at the current

@@ -40,6 +40,8 @@ public:
 
     // Consumes and returns the next token; EndOfInput at the end, every time.
     Token scanToken();
+    // The same, into a token whose text storage is reused.
+    void scanToken(Token& out);
     // The token scanToken would return, without consuming it. Decimal
     // escapes in it are traced on the console now and again when it is taken.
     Token peekToken();
@@ -57,7 +59,7 @@ private:
         return offset < windowLength_ ? window_[offset] : refill(at);
     }
     char refill(std::uint32_t at);
-    Token scan();
+    void scan(Token& token);
     // Makes sure the token at the current position is in peeked_.
     void peekAhead();
     void replayTraces(const std::vector<char>& traces) const;
