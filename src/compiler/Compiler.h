@@ -54,6 +54,10 @@ public:
     void nextToken(Token& out);
     // The kind of the token nextToken would give from the innermost file, without taking it.
     TokenKind peekKind();
+    // Takes the next token into out as nextToken does, unless peekKind says
+    // it ends an evaluation pass (a comma, closing parenthesis or
+    // semicolon); false then, with the token left unread.
+    bool nextTokenUnlessPassEnds(Token& out);
     // Reads a parenthesised argument list, each argument a full evaluation;
     // false (and an error reported) when the list is malformed.
     bool parseArguments(ArgumentList& list);

@@ -25,6 +25,19 @@ void Compiler::nextToken(Token& out) {
 
 TokenKind Compiler::peekKind() { return includeStack.back()->scanner().peekKind(); }
 
+bool Compiler::nextTokenUnlessPassEnds(Token& out) {
+    Scanner& scanner = includeStack.back()->scanner();
+    if (!scanner.hasMoreInput()) {
+        // The innermost file is done: its peek says EndOfInput, which ends
+        // no pass, and nextToken moves on to the files around it.
+        nextToken(out);
+        return true;
+    }
+    if (!scanner.scanUnlessPassEnds(out)) return false;
+    statementTokens.record(out);
+    return true;
+}
+
 bool Compiler::parseArguments(ArgumentList& list) {
     list.clear();
     Token token = nextToken();
@@ -45,10 +58,6 @@ bool Compiler::parseArguments(ArgumentList& list) {
 }
 
 namespace {
-
-bool endsPass(TokenKind kind) {
-    return kind == TokenKind::Comma || kind == TokenKind::CloseParen || kind == TokenKind::Semicolon;
-}
 
 Value pageMetric(float metric) { return Value(ValueType::Real, String(static_cast<double>(metric))); }
 
@@ -140,8 +149,7 @@ Value evaluate(Compiler& compiler) {
     while (token.kind != TokenKind::EndOfInput) {
         dispatch(compiler, token, result, leftOperand, pendingOperator);
         if (compiler.hasError()) return result;
-        const bool stop = endsPass(compiler.peekKind());
-        if (!stop) compiler.nextToken(token);
+        const bool stop = !compiler.nextTokenUnlessPassEnds(token);
         if (!result.isNone() && !leftOperand.isNone() && pendingOperator != TokenKind::None) {
             result = apply(pendingOperator, leftOperand, result);
             leftOperand.setType(ValueType::None);

@@ -182,6 +182,42 @@ void Scanner::peekAhead() {
     line_ = line;
 }
 
+bool Scanner::scanUnlessPassEnds(Token& out) {
+    const auto endsPass = [](TokenKind kind) {
+        return kind == TokenKind::Comma || kind == TokenKind::CloseParen || kind == TokenKind::Semicolon;
+    };
+    if (peeked_.valid && peeked_.start == position_) {
+        if (endsPass(peeked_.token.kind)) {
+            replayTraces(peeked_.traces);  // peeked once more
+            return false;
+        }
+        replayTraces(peeked_.traces);  // peeked once more, then taken
+        scanToken(out);
+        return true;
+    }
+    const std::uint32_t start = position_;
+    const int line = line_;
+    traces_.clear();
+    scan(out);
+    if (endsPass(out.kind)) {
+        // Kept as a peek would have kept it.
+        peeked_.token.kind = out.kind;
+        peeked_.token.text.clear();
+        peeked_.valid = true;
+        peeked_.start = start;
+        peeked_.end = position_;
+        peeked_.line = line_;
+        peeked_.traces.swap(traces_);
+        position_ = start;
+        line_ = line;
+        return false;
+    }
+    // Peeking and then taking it would have traced its escapes twice.
+    replayTraces(traces_);
+    peeked_.valid = false;
+    return true;
+}
+
 Token Scanner::peekToken() {
     if (position_ + 1 >= length_) return Token{TokenKind::EndOfInput, "0"};
     peekAhead();

@@ -47,6 +47,11 @@ public:
     Token peekToken();
     // The kind of the token peekToken would return.
     TokenKind peekKind();
+    // Takes the next token into out unless it is a comma, a closing
+    // parenthesis or a semicolon, which is left peeked instead: what
+    // peekKind followed by scanToken would do, with one scan into out.
+    // False when the token was left. Only for a scanner with input left.
+    bool scanUnlessPassEnds(Token& out);
 
     // The keyword kind of a word in any letter case, or Identifier.
     static TokenKind keywordKind(const String& word);
