@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 3:
                 if (at < model.size()) {
-                    const std::uint32_t end = at + op % 5 > model.size() ? static_cast<std::uint32_t>(model.size()) : at + op % 5;
+                    const std::uint32_t end =
+                        at + op % 5 > model.size() ? static_cast<std::uint32_t>(model.size()) : at + op % 5;
                     model = model.substr(0, at) + std::string(a.view()) + model.substr(end);
                 }
                 text.replace(at, op % 5, a);

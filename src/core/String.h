@@ -19,7 +19,10 @@ public:
     String(String&& other) noexcept { takeFrom(other); }
     String& operator=(const String& other) {
         if (this != &other) {
-            if (heap_ && other.length_ <= capacity_) {
+            if (!heap_ && !other.heap_) {
+                std::memcpy(inline_, other.inline_, sizeof inline_);
+                length_ = other.length_;
+            } else if (heap_ && other.length_ <= capacity_) {
                 std::memcpy(heap_, other.data(), other.length_ + 1);
                 length_ = other.length_;
             } else {

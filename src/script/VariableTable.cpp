@@ -1,14 +1,23 @@
 #include "script/VariableTable.h"
 
+#include <array>
+
 #include "compiler/Compiler.h"
 
 namespace {
-char folded(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Each byte with the letters a-z turned into A-Z.
+constexpr auto foldTable = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return table;
+}();
+unsigned char folded(char c) { return foldTable[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 std::uint64_t VariableTable::foldedHash(std::string_view name) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(folded(c))) * 1099511628211ull;
+    for (const char c : name) hash = (hash ^ folded(c)) * 1099511628211ull;
     return hash;
 }
 
