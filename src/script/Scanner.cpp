@@ -173,6 +173,12 @@ void Scanner::peekAhead() {
     const int line = line_;
     traces_.clear();
     scan(peeked_.token);
+    keepPeeked(start, line);
+}
+
+// The token just scanned into peeked_.token from start and line is kept
+// there with its traces, and scanning goes back to where it began.
+void Scanner::keepPeeked(std::uint32_t start, int line) {
     peeked_.valid = true;
     peeked_.start = start;
     peeked_.end = position_;
@@ -187,12 +193,9 @@ bool Scanner::scanUnlessPassEnds(Token& out) {
         return kind == TokenKind::Comma || kind == TokenKind::CloseParen || kind == TokenKind::Semicolon;
     };
     if (peeked_.valid && peeked_.start == position_) {
-        if (endsPass(peeked_.token.kind)) {
-            replayTraces(peeked_.traces);  // peeked once more
-            return false;
-        }
-        replayTraces(peeked_.traces);  // peeked once more, then taken
-        scanToken(out);
+        replayTraces(peeked_.traces);  // peeked once more
+        if (endsPass(peeked_.token.kind)) return false;
+        scanToken(out);  // and taken
         return true;
     }
     const std::uint32_t start = position_;
@@ -200,16 +203,10 @@ bool Scanner::scanUnlessPassEnds(Token& out) {
     traces_.clear();
     scan(out);
     if (endsPass(out.kind)) {
-        // Kept as a peek would have kept it.
+        // Kept as a peek would have kept it (these tokens carry no text).
         peeked_.token.kind = out.kind;
         peeked_.token.text.clear();
-        peeked_.valid = true;
-        peeked_.start = start;
-        peeked_.end = position_;
-        peeked_.line = line_;
-        peeked_.traces.swap(traces_);
-        position_ = start;
-        line_ = line;
+        keepPeeked(start, line);
         return false;
     }
     // Peeking and then taking it would have traced its escapes twice.

@@ -67,6 +67,7 @@ private:
     void scan(Token& token);
     // Makes sure the token at the current position is in peeked_.
     void peekAhead();
+    void keepPeeked(std::uint32_t start, int line);
     void replayTraces(const std::vector<char>& traces) const;
     std::uint32_t scanString(std::uint32_t start);
     void cutRun(const ByteSet& inRun, String& out);
