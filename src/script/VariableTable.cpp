@@ -31,10 +31,9 @@ bool VariableTable::foldedEqual(std::string_view a, std::string_view b) {
 std::int64_t VariableTable::find(const String& name) const {
     if (slots_.empty()) return -1;
     const std::string_view wanted = name.view();
-    const std::uint64_t hash = foldedHash(wanted);
-    const auto bits = static_cast<std::uint32_t>(hash);
+    const auto bits = static_cast<std::uint32_t>(foldedHash(wanted));
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = bits & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
         if (slot.entryPlusOne == 0) return -1;
         const std::uint32_t entry = slot.entryPlusOne - 1;
@@ -42,18 +41,20 @@ std::int64_t VariableTable::find(const String& name) const {
     }
 }
 
+// Puts a slot in the first free place from the one its hash chooses.
+void VariableTable::place(Slot slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = slot.hashBits & mask;
+    while (slots_[at].entryPlusOne != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+}
+
 // Doubles the table (at least 16 slots) and places every first spelling again.
 void VariableTable::growIndex() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.entryPlusOne == 0) continue;
-        const std::uint64_t hash = foldedHash(entries_[slot.entryPlusOne - 1].name.view());
-        std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;
-        while (slots_[at].entryPlusOne != 0) at = (at + 1) & mask;
-        slots_[at] = slot;
-    }
+    for (const Slot& slot : old)
+        if (slot.entryPlusOne != 0) place(slot);
 }
 
 bool VariableTable::exists(const String& name) const { return find(name) >= 0; }
@@ -70,11 +71,7 @@ std::uint32_t VariableTable::add(const String& name, ValueType type, const Strin
     if (known) return index;  // the index keeps the first entry of a name
     // At most half full, so that probe runs stay short.
     if ((static_cast<std::size_t>(index) + 1) * 2 > slots_.size()) growIndex();
-    const std::uint64_t hash = foldedHash(name.view());
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = static_cast<std::size_t>(hash >> 32) & mask;
-    while (slots_[at].entryPlusOne != 0) at = (at + 1) & mask;
-    slots_[at] = Slot{index + 1, static_cast<std::uint32_t>(hash)};
+    place(Slot{index + 1, static_cast<std::uint32_t>(foldedHash(name.view()))});
     return index;
 }
 

@@ -41,12 +41,15 @@ private:
     // Names hash and compare with the letters a-z folded to upper case.
     static std::uint64_t foldedHash(std::string_view name);
     static bool foldedEqual(std::string_view a, std::string_view b);
+    struct Slot;
+    void place(Slot slot);
     void growIndex();
 
     std::vector<Variable> entries_;
     // Open addressing over a power-of-two table: each slot holds an entry's
-    // index plus one (0 is an empty slot) and the low bits of its name's
-    // hash, so most probes settle without comparing names.
+    // index plus one (0 is an empty slot) and the low 32 bits of its name's
+    // hash, which choose its place and settle most probes without comparing
+    // names (and let the table grow without hashing the names again).
     struct Slot {
         std::uint32_t entryPlusOne = 0;
         std::uint32_t hashBits = 0;
