@@ -32,7 +32,7 @@ void copyFile(const char* from, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::freopen("/dev/null", "w", stdout);
+    if (!std::freopen("/dev/null", "w", stdout)) return 1;
     char pattern[] = "/tmp/quorlin-fuzz-XXXXXX";
     folder = mkdtemp(pattern);
     std::atexit(removeFolder);

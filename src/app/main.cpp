@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "app/RunLog.h"
 #include "app/RunTimer.h"
@@ -26,6 +27,14 @@ String programDirectory(const char* argv0) {
     return slash < 0 ? String() : path.substr(0, static_cast<std::uint32_t>(slash) + 1);
 }
 
+void printUsage() {
+    std::fputs("Usage Instructions", stdout);
+    endLine();
+    endLine();
+    std::fputs("quorlin \"inputfile.txt\" \"outputfile.pdf\" [\"logfile.log\"]", stdout);
+    endLine();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,6 +51,21 @@ int main(int argc, char** argv) {
     static char consoleBuffer[1 << 16];
     std::setvbuf(stdout, consoleBuffer, _IOFBF, sizeof consoleBuffer);
 
+    // A single --version or --help answers and ends; an input file of that
+    // name is still reachable as ./--version.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("Quorlin ", stdout);
+        std::fputs(limits::versionText, stdout);
+        endLine();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        printUsage();
+        std::fputs("The script language, the run log and the search for files: man quorlin", stdout);
+        endLine();
+        return 0;
+    }
+
     Compiler compiler;
     RunTimer timer;
     timer.start();
@@ -53,11 +77,7 @@ int main(int argc, char** argv) {
     endLine();
 
     if (argc < 3) {
-        std::fputs("Usage Instructions", stdout);
-        endLine();
-        endLine();
-        std::fputs("Quorlin.exe \"inputfile.txt\" \"outputfile.pdf\" [\"logfile.log\"]", stdout);
-        endLine();
+        printUsage();
         return 0;
     }
 

@@ -5,6 +5,8 @@ rendered to a PNG preview.
     docs_examples.py --quorlin BIN --write   compile, render and store the previews
     docs_examples.py --quorlin BIN --check   compile and render each example and
                                              compare with the stored preview's size
+    docs_examples.py --installed ROOT        compile every example of an installed
+                                             copy (ROOT/usr/...) from its documentation folder
 """
 
 import argparse
@@ -20,28 +22,37 @@ DOC = os.path.join(REPO, "docs", "language.md")
 EXAMPLE_BLOCK = re.compile(r"```quorlin example=([\w-]+)\n(.*?)```\n(?:\n!\[[^\]]*\]\([^)]*\)\n)?", re.S)
 
 
-def doc_examples():
+def doc_examples(doc=DOC):
     """(name, script text) for every example block of the language reference."""
-    with open(DOC, encoding="utf-8") as f:
+    with open(doc, encoding="utf-8") as f:
         return [(m.group(1), m.group(2)) for m in EXAMPLE_BLOCK.finditer(f.read())]
 
 
-def gallery():
+def gallery(top=REPO):
     """(name, script path) for every example script."""
-    folder = os.path.join(REPO, "examples")
+    folder = os.path.join(top, "examples")
     return [(n[:-3], os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".qs")]
 
 
-def compile_and_render(quorlin, script_path, png_path, resolution, workdir):
-    """Compiles a script (run from the repository root) and renders page 1."""
+def compile_script(quorlin, script_path, workdir, cwd=REPO):
+    """Compiles a script (run from the top of the tree); a problem text, or None."""
     pdf = os.path.join(workdir, "out.pdf")
     log = os.path.join(workdir, "run.log")
-    result = subprocess.run([quorlin, script_path, pdf, log], cwd=REPO, capture_output=True)
+    result = subprocess.run([quorlin, script_path, pdf, log], cwd=cwd, capture_output=True)
     with open(log, encoding="latin-1") as f:
         status = f.read()
     if result.returncode != 0 or result.stderr or not status.startswith("Status: Success"):
         return f"did not compile: {status.splitlines()[3] if len(status.splitlines()) > 3 else status}" \
                f" {result.stderr.decode(errors='replace')[:2000]}"
+    return None
+
+
+def compile_and_render(quorlin, script_path, png_path, resolution, workdir):
+    """Compiles a script and renders page 1."""
+    problem = compile_script(quorlin, script_path, workdir)
+    if problem:
+        return problem
+    pdf = os.path.join(workdir, "out.pdf")
     stem = png_path[:-4]
     subprocess.run(["pdftoppm", "-r", str(resolution), "-f", "1", "-l", "1", "-singlefile", "-png", pdf, stem],
                    check=True)
@@ -73,13 +84,42 @@ def add_image_links():
         f.write(EXAMPLE_BLOCK.sub(link, text))
 
 
+def check_installed(root):
+    """Every example of an installed copy compiles with the installed program,
+    run from the installed documentation folder, into a PDF qpdf accepts."""
+    docdir = os.path.join(root, "usr", "share", "doc", "quorlin")
+    quorlin = os.path.join(root, "usr", "bin", "quorlin")
+    items = doc_examples(os.path.join(docdir, "language.md")) + gallery(docdir)
+    failed = 0
+    for name, source in items:
+        with tempfile.TemporaryDirectory(prefix="quorlin-installed-") as workdir:
+            script = source
+            if not source.endswith(".qs"):
+                script = os.path.join(workdir, name + ".qs")
+                with open(script, "w", encoding="utf-8") as f:
+                    f.write(source)
+            problem = compile_script(quorlin, script, workdir, cwd=docdir)
+            if not problem:
+                check = subprocess.run(["qpdf", "--check", os.path.join(workdir, "out.pdf")], capture_output=True)
+                if check.returncode != 0:
+                    problem = "qpdf --check failed: " + check.stdout.decode(errors="replace")[-500:]
+        if problem:
+            failed += 1
+            print(f"FAIL installed {name}: {problem}")
+    print(f"{len(items) - failed} installed examples passed, {failed} failed")
+    return 1 if failed or not items else 0
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--quorlin", required=True)
+    parser.add_argument("--quorlin")
     mode = parser.add_mutually_exclusive_group(required=True)
     mode.add_argument("--write", action="store_true")
     mode.add_argument("--check", action="store_true")
+    mode.add_argument("--installed", metavar="ROOT")
     options = parser.parse_args()
+    if options.installed:
+        return check_installed(options.installed)
     quorlin = os.path.abspath(options.quorlin)
 
     failed = 0

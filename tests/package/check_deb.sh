@@ -1,22 +1,44 @@
 #!/bin/sh
-# check_deb.sh CPACK CONFIG WORKDIR: builds the Debian package, checks its
-# declared dependencies and contents, and runs the packaged program.
+# check_deb.sh CPACK CONFIG WORKDIR: builds the Debian package and checks it
+# as Debian would: lintian without an error or warning, dependencies found
+# by dpkg-shlibdeps, and every example of the installed documentation
+# compiling with the installed program, run from its documentation folder.
 set -eu
 cpack=$1
 config=$2
 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
-"$cpack" -G DEB --config "$config" -B "$work" >/dev/null
+if ! "$cpack" -G DEB --config "$config" -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  exit 1
+fi
 deb=$(ls "$work"/quorlin_*.deb)
-dpkg-deb -f "$deb" Depends | grep -q libhpdf
-dpkg-deb -f "$deb" Depends | grep -q libpng
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libhpdf libpng libjpeg; do
+  case "$depends" in
+    *"$library"*) ;;
+    *) echo "FAIL: Depends names no $library"; exit 1 ;;
+  esac
+done
+
+# lintian exits 1 when it reports an error or a warning, 2 when it could not
+# check; its own complaint about running as root is no finding about the package.
+status=0
+lintian --fail-on error,warning --pedantic --info "$deb" >"$work/lintian.txt" 2>"$work/lintian.err" || status=$?
+cat "$work/lintian.txt"
+grep -v 'running with root privileges' "$work/lintian.err" >&2 || true
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: lintian exit status $status (errors or warnings, or it could not check the package)"
+  exit 1
+fi
+
 dpkg-deb -x "$deb" "$work/root"
 test -x "$work/root/usr/bin/quorlin"
-test -f "$work/root/usr/share/man/man1/quorlin.1"
-test -f "$work/root/usr/share/doc/quorlin/language.md"
-cd "$work/root/usr/share/doc/quorlin/examples"
-"$work/root/usr/bin/quorlin" invoice.qs "$work/invoice.pdf" "$work/run.log" >/dev/null
-grep -q "Status: Success" "$work/run.log"
-qpdf --check "$work/invoice.pdf" >/dev/null
-echo "1 passed, 0 failed"
+test -f "$work/root/usr/share/man/man1/quorlin.1.gz"
+test -f "$work/root/usr/share/doc/quorlin/copyright"
+test -f "$work/root/usr/share/doc/quorlin/changelog.gz"
+test "$("$work/root/usr/bin/quorlin" --version)" = "Quorlin 0.9.2"
+python3 "$here/../e2e/docs_examples.py" --installed "$work/root"
