@@ -54,4 +54,10 @@ Value handlePicture(Compiler& compiler);
 Value handleNewPage(Compiler& compiler);
 Value handlePageWidth(Compiler& compiler);
 Value handlePageHeight(Compiler& compiler);
+// INCLUDE works on the compiler's include stack, so its handler lives with
+// it, in compiler/Include.cpp.
 Value handleInclude(Compiler& compiler);
+
+// VAR has no entry in the table: it takes a name, not an argument list.
+// evaluate calls its handler, handleVar (script/VariableTable.h), directly,
+// and makes the values of TRUE, FALSE and the PAGE_ constants itself.

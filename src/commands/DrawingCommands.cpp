@@ -42,8 +42,12 @@ Value handleSetLineStyle(Compiler& compiler) {
     if (!readArguments(compiler, TokenKind::SetLineStyle, args)) return Value();
     const String& join = args.text(1);
     const String& cap = args.text(2);
-    const int joinCode = join.upperEquals("ROUND") ? 2 : join.upperEquals("BEVEL") ? 3 : 1;
-    const int capCode = cap.upperEquals("ROUND") ? 5 : cap.upperEquals("SQUARE") ? 6 : 4;
-    compiler.pdf.setLineStyle(args.real(0), joinCode, capCode);
+    const LineJoin lineJoin = join.upperEquals("ROUND") ? LineJoin::Round
+                              : join.upperEquals("BEVEL") ? LineJoin::Bevel
+                                                          : LineJoin::Miter;
+    const LineCap lineCap = cap.upperEquals("ROUND") ? LineCap::Round
+                            : cap.upperEquals("SQUARE") ? LineCap::Square
+                                                        : LineCap::Butt;
+    compiler.pdf.setLineStyle(args.real(0), lineJoin, lineCap);
     return Value();
 }

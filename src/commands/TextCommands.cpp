@@ -3,6 +3,9 @@
 
 // TEXT(x, y, alignment, text) or TEXT(x, y, angle, alignment, text). A
 // failure to print is left in the document layer and the script goes on.
+// The arguments go on as the script's texts: printText reads the numbers
+// and the alignment word itself (CENTRE or CENTER, RIGHT, else left), the
+// same for the rotated form.
 Value handleText(Compiler& compiler) {
     ArgumentList args;
     if (!readArguments(compiler, TokenKind::Text, args)) return Value();
@@ -18,8 +21,12 @@ Value handleText(Compiler& compiler) {
 Value handleParagraph(Compiler& compiler) {
     ArgumentList args;
     if (!readArguments(compiler, TokenKind::Paragraph, args)) return Value();
+    // Unlike TEXT, PARAGRAPH knows only the British CENTRE.
     const String& word = args.text(4);
-    const int alignment = word.upperEquals("RIGHT") ? 2 : word.upperEquals("CENTRE") ? 3 : word.upperEquals("JUSTIFY") ? 4 : 1;
+    const ParagraphAlignment alignment = word.upperEquals("RIGHT")     ? ParagraphAlignment::Right
+                                         : word.upperEquals("CENTRE")  ? ParagraphAlignment::Centre
+                                         : word.upperEquals("JUSTIFY") ? ParagraphAlignment::Justify
+                                                                       : ParagraphAlignment::Left;
     if (!compiler.pdf.printInRectangle(args.real(0), args.real(1), args.real(2), args.real(3), alignment, args.text(5)))
         compiler.reportError("System Error: Unable to call PDFFile.printInRectangle");
     return Value();

@@ -11,7 +11,7 @@
 // load failed keeps its entry, without an image, so it is never tried again.
 class ImageCache {
 public:
-    explicit ImageCache(const HPDF_Doc& document) : document_(document) {}
+    explicit ImageCache(HPDF_Doc document) : document_(document) {}
 
     // Index of the path's entry, loading the file on the first request; -1
     // when the file's type is neither JPEG nor PNG (nothing is cached then).
@@ -31,6 +31,6 @@ private:
     };
     HPDF_Image load(const String& path, const String& extension) const;
 
-    const HPDF_Doc& document_;
+    HPDF_Doc document_;
     std::vector<Entry> entries_;
 };

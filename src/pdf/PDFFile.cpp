@@ -70,29 +70,33 @@ constexpr std::array<FontAlias, 21> fontAliases = {{
 // past the 32,767 entries that one page array can hold.
 constexpr HPDF_UINT pagesPerNode = 8192;
 
-HPDF_TextAlignment textAlignment(int code) {
-    switch (code) {
-        case 2: return HPDF_TALIGN_RIGHT;
-        case 3: return HPDF_TALIGN_CENTER;
-        case 4: return HPDF_TALIGN_JUSTIFY;
-        default: return HPDF_TALIGN_LEFT;
+// No default in these switches: the compiler checks that every case is mapped.
+HPDF_TextAlignment libraryAlignment(ParagraphAlignment alignment) {
+    switch (alignment) {
+        case ParagraphAlignment::Left: return HPDF_TALIGN_LEFT;
+        case ParagraphAlignment::Right: return HPDF_TALIGN_RIGHT;
+        case ParagraphAlignment::Centre: return HPDF_TALIGN_CENTER;
+        case ParagraphAlignment::Justify: return HPDF_TALIGN_JUSTIFY;
     }
+    return HPDF_TALIGN_LEFT;
 }
 
-HPDF_LineJoin lineJoin(int code) {
-    switch (code) {
-        case 2: return HPDF_ROUND_JOIN;
-        case 3: return HPDF_BEVEL_JOIN;
-        default: return HPDF_MITER_JOIN;
+HPDF_LineJoin libraryJoin(LineJoin join) {
+    switch (join) {
+        case LineJoin::Miter: return HPDF_MITER_JOIN;
+        case LineJoin::Round: return HPDF_ROUND_JOIN;
+        case LineJoin::Bevel: return HPDF_BEVEL_JOIN;
     }
+    return HPDF_MITER_JOIN;
 }
 
-HPDF_LineCap lineCap(int code) {
-    switch (code) {
-        case 5: return HPDF_ROUND_END;
-        case 6: return HPDF_PROJECTING_SCUARE_END;
-        default: return HPDF_BUTT_END;
+HPDF_LineCap libraryCap(LineCap cap) {
+    switch (cap) {
+        case LineCap::Butt: return HPDF_BUTT_END;
+        case LineCap::Round: return HPDF_ROUND_END;
+        case LineCap::Square: return HPDF_PROJECTING_SCUARE_END;
     }
+    return HPDF_BUTT_END;
 }
 
 float real(double value) { return static_cast<float>(value); }
@@ -102,7 +106,13 @@ float real(double value) { return static_cast<float>(value); }
 PDFFile::~PDFFile() = default;  // the document handle frees a document still open
 
 void PDFFile::resetLibraryError() const {
-    if (documentRef_ && HPDF_GetError(documentRef_) != HPDF_OK) HPDF_ResetError(documentRef_);
+    if (document() && HPDF_GetError(document()) != HPDF_OK) HPDF_ResetError(document());
+}
+
+HPDF_STATUS PDFFile::takeLibraryError() {
+    const HPDF_STATUS code = HPDF_GetError(document());
+    resetLibraryError();
+    return code;
 }
 
 bool PDFFile::open(const String& outputPath) {
@@ -111,20 +121,18 @@ bool PDFFile::open(const String& outputPath) {
     outputPath_ = outputPath;
     currentPage_ = 0;
     document_.reset(HPDF_New(nullptr, nullptr));
-    documentRef_ = document_.get();
     if (!document_) {
-        fail("Unable to create PDF ojbect");
+        fail(createFailedMessage);
         isOpen_ = false;
         return false;
     }
-    imageCache_ = std::make_unique<ImageCache>(documentRef_);
-    if (HPDF_SetCompressionMode(documentRef_, HPDF_COMP_ALL) != HPDF_OK) {
+    imageCache_.emplace(document());
+    if (HPDF_SetCompressionMode(document(), HPDF_COMP_ALL) != HPDF_OK) {
         fail("Unable to enable compression");
         isOpen_ = false;
         return false;
     }
-    HPDF_SetPagesConfiguration(documentRef_, pagesPerNode);
-    resetLibraryError();
+    settled([&] { return HPDF_SetPagesConfiguration(document(), pagesPerNode); });
     isOpen_ = true;
     return true;
 }
@@ -145,8 +153,7 @@ bool PDFFile::save() {
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     ::close(fd);
-    const bool written = HPDF_SaveToFile(documentRef_, temporary.c_str()) == HPDF_OK;
-    resetLibraryError();
+    const bool written = settled([&] { return HPDF_SaveToFile(document(), temporary.c_str()); }) == HPDF_OK;
     if (!written || std::rename(temporary.c_str(), outputPath_.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
@@ -157,7 +164,7 @@ bool PDFFile::save() {
 void PDFFile::close() {
     if (!isOpen_) return;
     document_.reset();
-    documentRef_ = nullptr;
+    imageCache_.reset();
     pages_.clear();
     isOpen_ = false;
 }
@@ -165,10 +172,9 @@ void PDFFile::close() {
 bool PDFFile::newPage(const String& sizeName, const String& orientation) {
     const String size = sizeName.toUpper();
     const String direction = orientation.toUpper();
-    HPDF_Page added = HPDF_AddPage(documentRef_);
+    HPDF_Page added = HPDF_AddPage(document());
     if (!added) {
-        fail(String(static_cast<int>(HPDF_GetError(documentRef_))));
-        resetLibraryError();
+        fail(String(static_cast<int>(takeLibraryError())));
         return false;
     }
     pages_.push_back(added);
@@ -184,8 +190,7 @@ bool PDFFile::newPage(const String& sizeName, const String& orientation) {
         fail("Unknown page size");
         return false;
     }
-    HPDF_Page_SetSize(added, found->size, landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
-    resetLibraryError();
+    settled([&] { return HPDF_Page_SetSize(added, found->size, landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT); });
     setFont(fontName_, fontSize_);
     return true;
 }
@@ -217,8 +222,7 @@ String PDFFile::loadTrueTypeFont(const String& path) {
     constexpr std::size_t largestFont = 256u << 20;
     const auto bytes = readFile(path.c_str(), largestFont);
     if (!bytes || !isSafeTrueType(*bytes)) return String();
-    const char* name = HPDF_LoadTTFontFromFile(documentRef_, path.c_str(), HPDF_TRUE);
-    resetLibraryError();
+    const char* name = settled([&] { return HPDF_LoadTTFontFromFile(document(), path.c_str(), HPDF_TRUE); });
     return name ? String(name) : String();
 }
 
@@ -238,15 +242,11 @@ bool PDFFile::setFont(const String& name, const String& size) {
             baseFont = alias.baseFont;
             break;
         }
-    currentFont_ = HPDF_GetFont(documentRef_, baseFont, encodingName_.c_str());
-    if (!currentFont_) {
-        fail("Unknown font");
-        resetLibraryError();
-    }
+    currentFont_ = settled([&] { return HPDF_GetFont(document(), baseFont, encodingName_.c_str()); });
+    if (!currentFont_) fail("Unknown font");
     if (errorFlag_) return false;
-    if (HPDF_Page_SetFontAndSize(page(), currentFont_, real(size.toReal())) != HPDF_OK) {
+    if (settled([&] { return HPDF_Page_SetFontAndSize(page(), currentFont_, real(size.toReal())); }) != HPDF_OK) {
         fail("System Error.");
-        resetLibraryError();
         return false;
     }
     fontSize_ = size;
@@ -262,19 +262,19 @@ double PDFFile::measure(const String& winAnsiText) {
     // libharu measures at most 65535 bytes at a time (a longer text counts
     // as 0 wide); widths add up, as no kerning or spacing is set.
     constexpr std::size_t longest = 65535;
-    const char* bytes = winAnsiText.c_str();
-    std::size_t remaining = std::strlen(bytes);
-    double width = 0;
-    std::string chunk;
-    while (remaining > longest) {
-        chunk.assign(bytes, longest);
-        width += HPDF_Page_TextWidth(page(), chunk.c_str());
-        bytes += longest;
-        remaining -= longest;
-    }
-    width += HPDF_Page_TextWidth(page(), bytes);
-    resetLibraryError();
-    return width;
+    return settled([&] {
+        const char* bytes = winAnsiText.c_str();
+        std::size_t remaining = std::strlen(bytes);
+        double width = 0;
+        std::string chunk;
+        while (remaining > longest) {
+            chunk.assign(bytes, longest);
+            width += HPDF_Page_TextWidth(page(), chunk.c_str());
+            bytes += longest;
+            remaining -= longest;
+        }
+        return width + HPDF_Page_TextWidth(page(), bytes);
+    });
 }
 
 double PDFFile::textWidth(const String& text) {
@@ -295,9 +295,10 @@ bool PDFFile::printRotatedText(const String& x, const String& y, const String& a
 bool PDFFile::printLines(const String& x, const String& y, const String* angle, const String& alignment,
                          const String& text) {
     double lineY = y.toReal();
-    const unsigned capHeight = static_cast<unsigned>(HPDF_Font_GetCapHeight(currentFont_));
-    resetLibraryError();
+    const unsigned capHeight = static_cast<unsigned>(settled([&] { return HPDF_Font_GetCapHeight(currentFont_); }));
     const double size = fontSize_.toReal();
+    // The cap height is divided in whole numbers, as the program always has:
+    // cap heights of 500 to 999 step by the font size, lower ones not at all.
     const double lineStep = std::ceil(size * static_cast<double>(capHeight / 500));
     if (!hasPage()) {
         fail("No page available for operation");
@@ -306,8 +307,7 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
     const bool centre = alignment.upperEquals("CENTRE") || alignment.upperEquals("CENTER");
     const bool right = alignment.upperEquals("RIGHT");
 
-    if (HPDF_Page_BeginText(page()) != HPDF_OK) {
-        resetLibraryError();
+    if (settled([&] { return HPDF_Page_BeginText(page()); }) != HPDF_OK) {
         fail("Unable to create a text object");
         return false;
     }
@@ -337,14 +337,12 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
         double lineX = x.toReal();
         if (centre) lineX -= measure(line) * 0.5;
         if (right) lineX -= measure(line);
-        HPDF_STATUS status;
-        if (angle) {
-            status = HPDF_Page_SetTextMatrix(page(), cosine, sine, -sine, cosine, real(lineX), real(lineY));
-            if (status == HPDF_OK) status = HPDF_Page_ShowText(page(), line.c_str());
-        } else {
-            status = HPDF_Page_TextOut(page(), real(lineX), real(lineY), line.c_str());
-        }
-        resetLibraryError();
+        const HPDF_STATUS status = settled([&] {
+            if (!angle) return HPDF_Page_TextOut(page(), real(lineX), real(lineY), line.c_str());
+            const HPDF_STATUS placed =
+                HPDF_Page_SetTextMatrix(page(), cosine, sine, -sine, cosine, real(lineX), real(lineY));
+            return placed == HPDF_OK ? HPDF_Page_ShowText(page(), line.c_str()) : placed;
+        });
         if (status != HPDF_OK) {
             fail("Unable to print text to document");
             return false;
@@ -352,24 +350,23 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
         lineY -= lineStep;
         start = stop + 1;
     }
-    HPDF_Page_EndText(page());
-    resetLibraryError();
+    settled([&] { return HPDF_Page_EndText(page()); });
     return true;
 }
 
-bool PDFFile::printInRectangle(double x, double y, double width, double height, int alignment, const String& text) {
+bool PDFFile::printInRectangle(double x, double y, double width, double height, ParagraphAlignment alignment,
+                               const String& text) {
     if (!hasPage()) return false;
-    if (HPDF_Page_BeginText(page()) != HPDF_OK) {
-        resetLibraryError();
+    if (settled([&] { return HPDF_Page_BeginText(page()); }) != HPDF_OK) {
         fail("Unable to create a text object");
         return false;
     }
     String storage;
-    HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y), inWinAnsi(text, storage).c_str(),
-                       textAlignment(alignment), nullptr);
-    resetLibraryError();
-    HPDF_Page_EndText(page());
-    resetLibraryError();
+    settled([&] {
+        return HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y),
+                                  inWinAnsi(text, storage).c_str(), libraryAlignment(alignment), nullptr);
+    });
+    settled([&] { return HPDF_Page_EndText(page()); });
     return true;
 }
 
@@ -403,62 +400,56 @@ String PDFFile::clipText(const String& text, double maxWidth) {
     return text.substr(0, bytes);
 }
 
-bool PDFFile::setLineStyle(double width, int joinCode, int capCode) {
+bool PDFFile::setLineStyle(double width, LineJoin join, LineCap cap) {
     if (!hasPage()) return false;
-    const bool ok = HPDF_Page_SetLineWidth(page(), real(width)) == HPDF_OK &&
-                    HPDF_Page_SetLineJoin(page(), lineJoin(joinCode)) == HPDF_OK &&
-                    HPDF_Page_SetLineCap(page(), lineCap(capCode)) == HPDF_OK;
-    resetLibraryError();
-    return ok;
+    return settled([&] {
+        return HPDF_Page_SetLineWidth(page(), real(width)) == HPDF_OK &&
+               HPDF_Page_SetLineJoin(page(), libraryJoin(join)) == HPDF_OK &&
+               HPDF_Page_SetLineCap(page(), libraryCap(cap)) == HPDF_OK;
+    });
 }
 
 bool PDFFile::drawLine(double x1, double y1, double x2, double y2) {
     if (!hasPage()) return false;
-    const bool ok = HPDF_Page_MoveTo(page(), real(x1), real(y1)) == HPDF_OK &&
-                    HPDF_Page_LineTo(page(), real(x2), real(y2)) == HPDF_OK && HPDF_Page_Stroke(page()) == HPDF_OK;
-    resetLibraryError();
-    return ok;
+    return settled([&] {
+        return HPDF_Page_MoveTo(page(), real(x1), real(y1)) == HPDF_OK &&
+               HPDF_Page_LineTo(page(), real(x2), real(y2)) == HPDF_OK && HPDF_Page_Stroke(page()) == HPDF_OK;
+    });
 }
 
 bool PDFFile::drawRectangle(double x, double y, double width, double height, bool fill) {
     if (!hasPage()) return false;
     const HPDF_Page p = page();
-    const bool ok = HPDF_Page_MoveTo(p, real(x), real(y)) == HPDF_OK &&
-                    HPDF_Page_LineTo(p, real(x + width), real(y)) == HPDF_OK &&
-                    HPDF_Page_LineTo(p, real(x + width), real(y + height)) == HPDF_OK &&
-                    HPDF_Page_LineTo(p, real(x), real(y + height)) == HPDF_OK &&
-                    HPDF_Page_ClosePath(p) == HPDF_OK &&
-                    (fill ? HPDF_Page_FillStroke(p) : HPDF_Page_Stroke(p)) == HPDF_OK;
-    resetLibraryError();
-    return ok;
+    return settled([&] {
+        return HPDF_Page_MoveTo(p, real(x), real(y)) == HPDF_OK &&
+               HPDF_Page_LineTo(p, real(x + width), real(y)) == HPDF_OK &&
+               HPDF_Page_LineTo(p, real(x + width), real(y + height)) == HPDF_OK &&
+               HPDF_Page_LineTo(p, real(x), real(y + height)) == HPDF_OK && HPDF_Page_ClosePath(p) == HPDF_OK &&
+               (fill ? HPDF_Page_FillStroke(p) : HPDF_Page_Stroke(p)) == HPDF_OK;
+    });
 }
 
 bool PDFFile::drawCircle(double x, double y, double radius, bool fill) {
     if (!hasPage()) return false;
     const HPDF_Page p = page();
-    const bool ok = HPDF_Page_Circle(p, real(x), real(y), real(radius)) == HPDF_OK &&
-                    (fill ? HPDF_Page_FillStroke(p) : HPDF_Page_Stroke(p)) == HPDF_OK;
-    resetLibraryError();
-    return ok;
+    return settled([&] {
+        return HPDF_Page_Circle(p, real(x), real(y), real(radius)) == HPDF_OK &&
+               (fill ? HPDF_Page_FillStroke(p) : HPDF_Page_Stroke(p)) == HPDF_OK;
+    });
 }
 
 bool PDFFile::setStrokeColor(double red, double green, double blue) {
     if (!hasPage()) return false;
-    const bool ok = HPDF_Page_SetRGBStroke(page(), real(red), real(green), real(blue)) == HPDF_OK;
-    resetLibraryError();
-    return ok;
+    return settled([&] { return HPDF_Page_SetRGBStroke(page(), real(red), real(green), real(blue)); }) == HPDF_OK;
 }
 
 bool PDFFile::setFillColor(double red, double green, double blue) {
     if (!hasPage()) return false;
-    const bool ok = HPDF_Page_SetRGBFill(page(), real(red), real(green), real(blue)) == HPDF_OK;
-    resetLibraryError();
-    return ok;
+    return settled([&] { return HPDF_Page_SetRGBFill(page(), real(red), real(green), real(blue)); }) == HPDF_OK;
 }
 
 int PDFFile::cachedImage(const String& path) {
-    const int index = imageCache_ ? imageCache_->findOrLoad(path) : -1;
-    resetLibraryError();
+    const int index = imageCache_ ? settled([&] { return imageCache_->findOrLoad(path); }) : -1;
     if (index < 0) lastError_ = String("Unable to load image \"") + path + "\"";
     return index;
 }
@@ -471,8 +462,8 @@ bool PDFFile::placeImage(const String& path, HPDF_Image image, double x, double 
         lastError_ = String("Unable to insert image \"") + path + "\"";
         return false;
     }
-    const HPDF_STATUS status = HPDF_Page_DrawImage(page(), image, real(x), real(y), real(width), real(height));
-    resetLibraryError();
+    const HPDF_STATUS status =
+        settled([&] { return HPDF_Page_DrawImage(page(), image, real(x), real(y), real(width), real(height)); });
     if (status != HPDF_OK) {
         lastError_ = String("Unable to insert image \"") + path + "\"";
         return false;
@@ -484,9 +475,11 @@ bool PDFFile::insertImage(const String& path, double x, double y, double width, 
     const int index = cachedImage(path);
     if (index < 0) return false;
     const HPDF_Image image = imageCache_->imageAt(index);
-    if (width < 0.1) width = HPDF_Image_GetWidth(image);
-    if (height < 0.1) height = HPDF_Image_GetHeight(image);
-    resetLibraryError();
+    settled([&] {
+        if (width < 0.1) width = HPDF_Image_GetWidth(image);
+        if (height < 0.1) height = HPDF_Image_GetHeight(image);
+        return true;
+    });
     return placeImage(path, image, x, y, width, height);
 }
 
@@ -495,8 +488,7 @@ bool PDFFile::insertScaledImage(const String& path, double x, double y, double s
     if (index < 0) return false;
     const HPDF_Image image = imageCache_->imageAt(index);
     if (scale <= 0) scale = 100;
-    const double width = static_cast<double>(HPDF_Image_GetWidth(image)) / 100 * scale;
-    const double height = static_cast<double>(HPDF_Image_GetHeight(image)) / 100 * scale;
-    resetLibraryError();
+    const double width = static_cast<double>(settled([&] { return HPDF_Image_GetWidth(image); })) / 100 * scale;
+    const double height = static_cast<double>(settled([&] { return HPDF_Image_GetHeight(image); })) / 100 * scale;
     return placeImage(path, image, x, y, width, height);
 }

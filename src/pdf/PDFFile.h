@@ -2,12 +2,18 @@
 
 #include <hpdf.h>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/String.h"
 #include "pdf/DocumentHandle.h"
 #include "pdf/ImageCache.h"
+
+// How PARAGRAPH lays out its lines inside the rectangle.
+enum class ParagraphAlignment { Left, Right, Centre, Justify };
+// How SETLINESTYLE joins the segments of a path and ends open lines.
+enum class LineJoin { Miter, Round, Bevel };
+enum class LineCap { Butt, Round, Square };
 
 // The document layer: the only code that talks to libharu. It owns the
 // document, its pages, the current font, the picture cache and its own error
@@ -20,6 +26,10 @@ public:
     PDFFile(const PDFFile&) = delete;
     PDFFile& operator=(const PDFFile&) = delete;
     ~PDFFile();
+
+    // The message of a document libharu could not create, misspelt as the
+    // program has always written it.
+    static constexpr const char* createFailedMessage = "Unable to create PDF ojbect";
 
     // Creates a document with every stream compressed; false when libharu refuses.
     bool open(const String& outputPath);
@@ -52,11 +62,12 @@ public:
     bool printText(const String& x, const String& y, const String& alignment, const String& text);
     bool printRotatedText(const String& x, const String& y, const String& angle, const String& alignment,
                           const String& text);
-    bool printInRectangle(double x, double y, double width, double height, int alignment, const String& text);
+    bool printInRectangle(double x, double y, double width, double height, ParagraphAlignment alignment,
+                          const String& text);
     // The longest prefix narrower than maxWidth (or one exactly as wide).
     String clipText(const String& text, double maxWidth);
 
-    bool setLineStyle(double width, int joinCode, int capCode);
+    bool setLineStyle(double width, LineJoin join, LineCap cap);
     bool drawLine(double x1, double y1, double x2, double y2);
     bool drawRectangle(double x, double y, double width, double height, bool fill);
     bool drawCircle(double x, double y, double radius, bool fill);
@@ -76,7 +87,17 @@ private:
         errorFlag_ = true;
         lastError_ = message;
     }
-    // Clears libharu's sticky error after a call whose failure is handled or ignored.
+    HPDF_Doc document() const { return document_.get(); }
+    // Makes a libharu call whose failure is handled or ignored, then clears
+    // the library's sticky error state; the call's result is passed on.
+    template <typename Call>
+    auto settled(Call&& call) -> decltype(call()) {
+        auto result = call();
+        resetLibraryError();
+        return result;
+    }
+    // After a failed call: the library's error code, its error state cleared.
+    HPDF_STATUS takeLibraryError();
     void resetLibraryError() const;
     // The width of a text already in the fonts' encoding.
     double measure(const String& winAnsiText);
@@ -90,11 +111,11 @@ private:
     String lastError_;
     bool isOpen_ = false;
     DocumentHandle document_;
-    HPDF_Doc documentRef_ = nullptr;  // what the image cache reads at each load
     HPDF_Font currentFont_ = nullptr;
     String outputPath_;
     std::vector<HPDF_Page> pages_;
-    std::unique_ptr<ImageCache> imageCache_;
+    // The pictures of the open document; they belong to it and go with it.
+    std::optional<ImageCache> imageCache_;
     int currentPage_ = 0;
     String fontName_ = "Helvetica";
     String fontSize_ = "12";

@@ -4,59 +4,6 @@
 #include "compiler/Compiler.h"
 #include "compiler/Limits.h"
 
-Token Compiler::nextToken() {
-    Token token;
-    nextToken(token);
-    return token;
-}
-
-void Compiler::nextToken(Token& out) {
-    if (!hasMoreInput()) {
-        out.kind = TokenKind::EndOfInput;
-        out.text = "-1";
-        return;
-    }
-    // Included files that ran out are dropped here, when the next token is
-    // wanted; some file has input, so the main file always stays.
-    while (!includeStack.back()->hasMoreInput()) includeStack.pop_back();
-    includeStack.back()->scanner().scanToken(out);
-    statementTokens.record(out);
-}
-
-TokenKind Compiler::peekKind() { return includeStack.back()->scanner().peekKind(); }
-
-bool Compiler::nextTokenUnlessPassEnds(Token& out) {
-    Scanner& scanner = includeStack.back()->scanner();
-    if (!scanner.hasMoreInput()) {
-        // The innermost file is done: its peek says EndOfInput, which ends
-        // no pass, and nextToken moves on to the files around it.
-        nextToken(out);
-        return true;
-    }
-    if (!scanner.scanUnlessPassEnds(out)) return false;
-    statementTokens.record(out);
-    return true;
-}
-
-bool Compiler::parseArguments(ArgumentList& list) {
-    list.clear();
-    Token token = nextToken();
-    if (token.kind != TokenKind::OpenParen) {
-        reportError("Expected '(' token");
-        return false;
-    }
-    if (peekKind() == TokenKind::CloseParen) nextToken(token);
-    for (;;) {
-        if (token.kind == TokenKind::CloseParen) return true;
-        list.append(evaluate(*this));
-        nextToken(token);
-        if (token.kind != TokenKind::Comma && token.kind != TokenKind::CloseParen) {
-            reportError("Expected ',' or ')' token");
-            return false;
-        }
-    }
-}
-
 namespace {
 
 Value pageMetric(float metric) { return Value(ValueType::Real, String(static_cast<double>(metric))); }

@@ -4,7 +4,7 @@ rendered to a PNG preview.
 
     docs_examples.py --quorlin BIN --write   compile, render and store the previews
     docs_examples.py --quorlin BIN --check   compile and render each example and
-                                             compare with the stored preview's size
+                                             compare its pixels with the stored preview
     docs_examples.py --installed ROOT        compile every example of an installed
                                              copy (ROOT/usr/...) from its documentation folder
 """
@@ -12,7 +12,6 @@ rendered to a PNG preview.
 import argparse
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
@@ -59,10 +58,30 @@ def compile_and_render(quorlin, script_path, png_path, resolution, workdir):
     return None
 
 
-def png_size(path):
-    with open(path, "rb") as f:
-        header = f.read(24)
-    return struct.unpack(">II", header[16:24])
+# A pixel counts as changed when a channel is off by more than CHANNEL_SLACK;
+# a preview matches when at most CHANGED_PIXELS pixels changed. So
+# rounding noise of another renderer build passes, while a changed colour,
+# word or shape fails (today every preview renders pixel for pixel the same).
+CHANNEL_SLACK = 4
+CHANGED_PIXELS = 8
+
+
+def compare_previews(stored, rendered):
+    """A problem text, or None when the rendering matches the stored preview."""
+    from PIL import Image, ImageChops  # python3-pil
+
+    with Image.open(stored) as a, Image.open(rendered) as b:
+        a, b = a.convert("RGB"), b.convert("RGB")
+        if a.size != b.size:
+            return f"preview size {b.size} differs from the stored {a.size}"
+        difference = ImageChops.difference(a, b).convert("RGB")
+        # The largest channel difference of each pixel, as one grey band.
+        worst = ImageChops.lighter(ImageChops.lighter(*difference.split()[:2]), difference.split()[2])
+        changed = sum(worst.point(lambda v: 255 if v > CHANNEL_SLACK else 0).histogram()[255:])
+        if changed > CHANGED_PIXELS:
+            box = worst.point(lambda v: 255 if v > CHANNEL_SLACK else 0).getbbox()
+            return f"{changed} pixels differ from the stored preview (inside {box})"
+    return None
 
 
 def all_examples():
@@ -137,8 +156,8 @@ def main():
             if not problem and options.check:
                 if not os.path.exists(preview):
                     problem = f"no stored preview {os.path.relpath(preview, REPO)}"
-                elif png_size(preview) != png_size(target):
-                    problem = f"preview size {png_size(target)} differs from the stored {png_size(preview)}"
+                else:
+                    problem = compare_previews(preview, target)
         if problem:
             failed += 1
             print(f"FAIL {name}: {problem}")

@@ -21,7 +21,7 @@ struct Outcome {
 };
 
 // Runs a script pass by pass, as the compile loop does, and gives the value
-// of the last pass and the error reported, if any. The script is written
+// of the last pass or the error reported. The script is written
 // exactly as given, so the last byte is never read: end it with a blank.
 Outcome run(const std::string& source) {
     const fs::path dir = fs::temp_directory_path() / ("quorlin-eval-" + std::to_string(::getpid()));
@@ -37,105 +37,92 @@ Outcome run(const std::string& source) {
     compiler.pdf.setEncoding("WinAnsiEncoding");
     Value last;
     while (compiler.hasMoreInput() && !compiler.hasError()) last = evaluate(compiler);
+    // A failed pass's value is dropped, as the compile loop drops it.
     Outcome outcome{last.type(), std::string(last.text().view()), "", 0};
-    if (compiler.hasError()) {
-        outcome.error = std::string(compiler.errorMessage().view());
-        outcome.line = compiler.errorLine();
-    }
+    if (compiler.hasError()) outcome = {T::None, "", std::string(compiler.errorMessage().view()), compiler.errorLine()};
     compiler.pdf.close();
     fs::remove_all(dir);
     return outcome;
 }
 
-TEST(Evaluate, LeftToRightWithoutPrecedence) {
+// Each row: a script, the value of its last pass, and the error it reports
+// with its line ("" and 0 when it runs through).
+TEST(Evaluate, ValuesAndErrorsOfScripts) {
     const struct {
         const char* source;
         T type;
         const char* text;
-    } rows[] = {
-        {"1 + 2 * 3 ", T::Integer, "9"},
-        {"1 + (2 * 3) ", T::Integer, "7"},
-        {"10 - 2 - 3 ", T::Integer, "5"},
-        {"2 * 3 + 4 ", T::Integer, "10"},
-        {"-5 ", T::Integer, "5"},
-        {"0 - 5 ", T::Integer, "-5"},
-        {"3 * -2 ", T::Integer, "2"},
-        {"7 / 2 ", T::Real, "3.5"},
-        {"\"Total \" + 2 * 3 ", T::None, ""},
-        {"\"Total: \" + 12 * 1.0 ", T::None, ""},
-        {"\"Total: \" + (12 * 1.0) ", T::Text, "Total: 12"},
-        {"1 2 ", T::Integer, "2"},
-        {"TRUE ", T::Integer, "0"},
-        {"FALSE ", T::Integer, "1"},
-        {"TRUE + 1 ", T::Integer, "1"},
-        {"#Ff8 ", T::Color, "Ff8"},
-        {"\"a\" ", T::Text, "a"},
-        {"1.50 ", T::Real, "1.50"},
-        {"PAGE_WIDTH ", T::Real, "0"},
-        {"PAGE_CENTRE ", T::Real, "0"},
-        {"TRIM(\"  a  \") ", T::Text, "a"},
-        {"TRIM(\"right\", \"   \") ", T::Text, " "},
-        {"TRIM(\"x\", \"LEFT\") ", T::Text, "LEFT"},
-        {"VAR x; x + 1 + 2 ", T::Integer, "3"},
-        {"VAR x = 5; x = x + 1; x ", T::Integer, "6"},
-        {"VAR a; VAR b; a = b = 1; a + b ", T::Integer, "2"},
-        {"VAR x; X = 5; x ", T::Integer, "5"},
-        {"VAR x; x = 1; VAR X; x ", T::Integer, "1"},
-        {"VAR x; x = \"a\"; x = 2; x ", T::Integer, "2"},
-        {"VAR x; x ", T::None, ""},
-        {"VAR s; s = \"  b \"; TRIM(s) = 1; s ", T::Integer, "1"},
-        {"VAR _total1 = 3; _TOTAL1 ", T::Integer, "3"},
-        {"VAR s = \"Page \"; s + 5 ", T::Text, "Page 5"},
-        {"(((1))) ", T::Integer, "1"},
-        {"INCLUDE(\"missing\") ", T::None, ""},
-    };
-    for (const auto& row : rows) {
-        const Outcome outcome = run(row.source);
-        if (std::string(row.source).find("INCLUDE") == std::string::npos) {
-            EXPECT_EQ(outcome.error, "") << row.source;
-        }
-        EXPECT_EQ(outcome.type, row.type) << row.source;
-        EXPECT_EQ(outcome.text, row.text) << row.source;
-    }
-}
-
-TEST(Evaluate, ReportsTheLastMessageWithItsLine) {
-    const struct {
-        const char* source;
         const char* error;
         int line;
     } rows[] = {
-        {"(x + 1) ", "Expected ')' token", 1},
-        {"y = 5; ", "Unknown identifier found", 1},
-        {"5 = 3; ", "Invalid left hand side parameter for assignment operator", 1},
-        {"1;\n) ", "Unexpected token", 2},
-        {"1;\n\n, ", "Unexpected ',' found", 3},
-        {"VAR 5; ", "Identifier expected", 1},
-        {"VAR text; ", "Identifier expected", 1},
-        {"VAR Line; ", "Identifier expected", 1},
-        {"VAR a, b; ", "Unexpected ',' found", 1},
-        {"VAR ", "Identifier expected", 1},
-        {"PAGE_WIDTH(); ", "Expected ')' token", 1},
-        {"\n\nfoo ", "Unknown identifier found", 3},
-        {"TRIM 1 ", "Incorrect amount of arguments for Trim(2) function", 1},
-        {"PAGE_WIDTH + PAGEWIDTH ", "No page available for operation", 1},
-        {"TRIM(1; 2) ", "Expected ',' or ')' token", 1},
-        {"TRIM(1, 2, 3) ", "Incorrect amount of arguments for Trim(2) function", 1},
-        {"TRIM() ", "Incorrect amount of arguments for Trim(2) function", 1},
-        {"TRIM(1,", "Expected ',' or ')' token", 1},
-        {"\"x\ny\" z ", "Unknown identifier found", 2},
-        {"\"x\\\ny\" z ", "Unknown identifier found", 1},
-        {"TEXT(1, 2, 3, 4) ", "No page available for operation", 1},
-        {"LINE(1, 2; ", "No page available for operation", 1},
-        {"INCLUDE() ", "Incorrect amount of arguments for Include(1) function", 1},
-        {"INCLUDE(\"a\", \"b\") ", "Incorrect amount of arguments for Include(1) function", 1},
-        {"INCLUDE(\"nothere.qs\") ", "Unable to open input file 'nothere.qs'", 1},
-        {"\r\n\r\nbad ", "Unknown identifier found", 3},
+        {"1 + 2 * 3 ", T::Integer, "9", "", 0},
+        {"1 + (2 * 3) ", T::Integer, "7", "", 0},
+        {"10 - 2 - 3 ", T::Integer, "5", "", 0},
+        {"2 * 3 + 4 ", T::Integer, "10", "", 0},
+        {"-5 ", T::Integer, "5", "", 0},
+        {"0 - 5 ", T::Integer, "-5", "", 0},
+        {"3 * -2 ", T::Integer, "2", "", 0},
+        {"7 / 2 ", T::Real, "3.5", "", 0},
+        {"\"Total \" + 2 * 3 ", T::None, "", "", 0},
+        {"\"Total: \" + 12 * 1.0 ", T::None, "", "", 0},
+        {"\"Total: \" + (12 * 1.0) ", T::Text, "Total: 12", "", 0},
+        {"1 2 ", T::Integer, "2", "", 0},
+        {"TRUE ", T::Integer, "0", "", 0},
+        {"FALSE ", T::Integer, "1", "", 0},
+        {"TRUE + 1 ", T::Integer, "1", "", 0},
+        {"#Ff8 ", T::Color, "Ff8", "", 0},
+        {"\"a\" ", T::Text, "a", "", 0},
+        {"1.50 ", T::Real, "1.50", "", 0},
+        {"PAGE_WIDTH ", T::Real, "0", "", 0},
+        {"PAGE_CENTRE ", T::Real, "0", "", 0},
+        {"TRIM(\"  a  \") ", T::Text, "a", "", 0},
+        {"TRIM(\"right\", \"   \") ", T::Text, " ", "", 0},
+        {"TRIM(\"x\", \"LEFT\") ", T::Text, "LEFT", "", 0},
+        {"VAR x; x + 1 + 2 ", T::Integer, "3", "", 0},
+        {"VAR x = 5; x = x + 1; x ", T::Integer, "6", "", 0},
+        {"VAR a; VAR b; a = b = 1; a + b ", T::Integer, "2", "", 0},
+        {"VAR x; X = 5; x ", T::Integer, "5", "", 0},
+        {"VAR x; x = 1; VAR X; x ", T::Integer, "1", "", 0},
+        {"VAR x; x = \"a\"; x = 2; x ", T::Integer, "2", "", 0},
+        {"VAR x; x ", T::None, "", "", 0},
+        {"VAR s; s = \"  b \"; TRIM(s) = 1; s ", T::Integer, "1", "", 0},
+        {"VAR _total1 = 3; _TOTAL1 ", T::Integer, "3", "", 0},
+        {"VAR s = \"Page \"; s + 5 ", T::Text, "Page 5", "", 0},
+        {"(((1))) ", T::Integer, "1", "", 0},
+        {"INCLUDE(\"missing\") ", T::None, "", "Unable to open input file 'missing'", 1},
+        {"(x + 1) ", T::None, "", "Expected ')' token", 1},
+        {"y = 5; ", T::None, "", "Unknown identifier found", 1},
+        {"5 = 3; ", T::None, "", "Invalid left hand side parameter for assignment operator", 1},
+        {"1;\n) ", T::None, "", "Unexpected token", 2},
+        {"1;\n\n, ", T::None, "", "Unexpected ',' found", 3},
+        {"VAR 5; ", T::None, "", "Identifier expected", 1},
+        {"VAR text; ", T::None, "", "Identifier expected", 1},
+        {"VAR Line; ", T::None, "", "Identifier expected", 1},
+        {"VAR a, b; ", T::None, "", "Unexpected ',' found", 1},
+        {"VAR ", T::None, "", "Identifier expected", 1},
+        {"PAGE_WIDTH(); ", T::None, "", "Expected ')' token", 1},
+        {"\n\nfoo ", T::None, "", "Unknown identifier found", 3},
+        {"TRIM 1 ", T::None, "", "Incorrect amount of arguments for Trim(2) function", 1},
+        {"PAGE_WIDTH + PAGEWIDTH ", T::None, "", "No page available for operation", 1},
+        {"TRIM(1; 2) ", T::None, "", "Expected ',' or ')' token", 1},
+        {"TRIM(1, 2, 3) ", T::None, "", "Incorrect amount of arguments for Trim(2) function", 1},
+        {"TRIM() ", T::None, "", "Incorrect amount of arguments for Trim(2) function", 1},
+        {"TRIM(1,", T::None, "", "Expected ',' or ')' token", 1},
+        {"\"x\ny\" z ", T::None, "", "Unknown identifier found", 2},
+        {"\"x\\\ny\" z ", T::None, "", "Unknown identifier found", 1},
+        {"TEXT(1, 2, 3, 4) ", T::None, "", "No page available for operation", 1},
+        {"LINE(1, 2; ", T::None, "", "No page available for operation", 1},
+        {"INCLUDE() ", T::None, "", "Incorrect amount of arguments for Include(1) function", 1},
+        {"INCLUDE(\"a\", \"b\") ", T::None, "", "Incorrect amount of arguments for Include(1) function", 1},
+        {"INCLUDE(\"nothere.qs\") ", T::None, "", "Unable to open input file 'nothere.qs'", 1},
+        {"\r\n\r\nbad ", T::None, "", "Unknown identifier found", 3},
     };
     for (const auto& row : rows) {
         const Outcome outcome = run(row.source);
         EXPECT_EQ(outcome.error, row.error) << row.source;
         EXPECT_EQ(outcome.line, row.line) << row.source;
+        EXPECT_EQ(outcome.type, row.type) << row.source;
+        EXPECT_EQ(outcome.text, row.text) << row.source;
     }
 }
 

@@ -107,4 +107,25 @@ TEST_F(PDFFileTest, UnknownFontAndMissingTrueTypeFile) {
     pdf.close();
 }
 
+// The message is kept misspelt, as the program has always written it.
+TEST(PDFFileMessages, CreateFailureKeepsItsSpelling) {
+    EXPECT_STREQ(PDFFile::createFailedMessage, "Unable to create PDF ojbect");
+}
+
+// Pictures belong to the document that loaded them: the next document loads
+// them again instead of drawing the handles of a freed one.
+TEST_F(PDFFileTest, PicturesAreLoadedAgainIntoTheNextDocument) {
+    const std::string picture = std::string(QUORLIN_SOURCE_DIR) + "/fuzz/fixtures/p.png";
+    PDFFile pdf;
+    for (int document = 0; document < 2; ++document) {
+        ASSERT_TRUE(pdf.open(out.c_str()));
+        pdf.setEncoding("WinAnsiEncoding");
+        ASSERT_TRUE(pdf.newPage("A4", ""));
+        EXPECT_TRUE(pdf.insertImage(picture.c_str(), 10, 10, 0, 0)) << document;
+        EXPECT_TRUE(pdf.insertScaledImage(picture.c_str(), 50, 10, 200)) << document;
+        EXPECT_TRUE(pdf.save());
+        pdf.close();
+    }
+}
+
 }  // namespace

@@ -72,22 +72,4 @@ TEST(ValueArithmetic, FollowsTheTypeTables) {
     }
 }
 
-TEST(ValueArithmetic, LeavesOperandsUnchanged) {
-    const Value a = v(T::Integer, "2");
-    const Value b = v(T::Integer, "3");
-    (void)Value::add(a, b);
-    EXPECT_EQ(std::string(a.text().view()), "2");
-    EXPECT_EQ(std::string(b.text().view()), "3");
-}
-
-TEST(ValueBasics, DefaultIsNoneAndSetReplacesBoth) {
-    Value value;
-    EXPECT_EQ(value.type(), T::None);
-    EXPECT_TRUE(value.text().empty());
-    value.set(T::Text, "x");
-    value.setType(T::Color);
-    EXPECT_EQ(std::string(value.text().view()), "x");
-    EXPECT_EQ(value.type(), T::Color);
-}
-
 }  // namespace

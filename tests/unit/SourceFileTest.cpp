@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "compiler/SourceFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SourceFile, LoadsWholeFilesAndTheirInputRule) {
+    const fs::path dir = fs::temp_directory_path() / ("quorlin-src-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool moreInput;
+    } rows[] = {{"empty", "", false}, {"one", "x", false}, {"two", "xy", true}};
+    for (const auto& row : rows) {
+        std::ofstream(dir / row.name, std::ios::binary) << row.bytes;
+        SourceFile file;
+        EXPECT_TRUE(file.load((dir / row.name).c_str())) << row.name;
+        EXPECT_EQ(file.size(), row.bytes.size());
+        EXPECT_EQ(file.hasMoreInput(), row.moreInput) << row.name;
+        EXPECT_EQ(file.line(), 1);
+    }
+    SourceFile missing;
+    EXPECT_FALSE(missing.load((dir / "missing").c_str()));
+    EXPECT_EQ(std::string(missing.fileName().view()), (dir / "missing").string());
+    EXPECT_FALSE(missing.load(""));
+    EXPECT_FALSE(missing.load((dir / "folder").c_str()));
+    fs::remove_all(dir);
+}
+
+// Tokens that cross the boundary between two chunks read from a file keep
+// all their bytes.
+TEST(SourceFile, LongTokensAcrossChunkBoundaries) {
+    const fs::path path = fs::temp_directory_path() / ("quorlin-chunks-" + std::to_string(::getpid()) + ".qs");
+    const std::string word(300, 'w');
+    const std::string number = std::string(200, '7') + "." + std::string(99, '3');
+    const std::string literal(70000, 'q');
+    std::string text;
+    for (const std::uint32_t padding : {65400u, 65500u, 65535u, 65536u}) {
+        text = std::string(padding, ' ') + word + " " + number + " \"" + literal + "\" " + word + "\n";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        SourceFile file;
+        ASSERT_TRUE(file.load(path.c_str()));
+        const Token a = file.scanner().scanToken();
+        const Token b = file.scanner().scanToken();
+        const Token c = file.scanner().scanToken();
+        const Token d = file.scanner().scanToken();
+        EXPECT_EQ(a.kind, TokenKind::Identifier);
+        EXPECT_EQ(std::string(a.text.view()), word) << padding;
+        EXPECT_EQ(b.kind, TokenKind::RealLiteral);
+        EXPECT_EQ(std::string(b.text.view()), number) << padding;
+        EXPECT_EQ(c.text.length(), literal.size()) << padding;
+        EXPECT_EQ(std::string(d.text.view()), word) << padding;
+        EXPECT_EQ(file.scanner().scanToken().kind, TokenKind::EndOfInput);
+    }
+    fs::remove(path);
+}
+
+}  // namespace
