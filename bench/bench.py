@@ -108,6 +108,12 @@ def scaling(options, work):
     print(f"{'vars: time at 1000 pages / time at 100 pages':<52} {v1000 / v100:>8.2f}")
     for mb in (5, 50):
         run(f"a {mb} MB string literal", lambda n=mb: 'VAR s = "' + "abcdefghij" * (n * 100_000) + '";\nNEWPAGE("A4", "");\nTEXT(10, 10, "LEFT", TEXTCLIP(s, 100));\n')
+    # A long text built piece by piece: every step copies it, so each copy of
+    # 128 KiB or more must come from the heap, not a fresh mapping.
+    for n in (8_000, 32_000):
+        run(f"a text built by {n:,} concatenations of 10 bytes",
+            lambda k=n: 'VAR s = "";\n' + 's = s + "xxxxxxxxxx";\n' * k
+            + 'NEWPAGE("A4", "");\nTEXT(10, 10, "LEFT", TEXTCLIP(s, 100));\n')
     for n in (100_000, 1_000_000):
         run(f"{n:,} statements without semicolons",
             lambda k=n: 'VAR x NEWPAGE("A4", "")\n' + 'TRIM(" a ")\n' * k)

@@ -45,6 +45,12 @@ int main(int argc, char** argv) {
     // page faults that cost more than the drawing itself. Freed memory is
     // kept for reuse instead; the peak is unchanged.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // Setting the trim threshold also stops the allocator from raising its
+    // mmap threshold as it goes, which it would do after the first large
+    // block: each block of 128 KiB or more (a long text being built, a
+    // large picture) would be mapped and unmapped on every copy. The
+    // threshold is set where that adaptation would take it at most.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
     // Console output is flushed at each end of line; nothing else needs a
     // line buffer, and a full buffer keeps the page counter cheap.

@@ -1,15 +1,23 @@
 #include "compiler/Compiler.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "pdf/OutputFile.h"
 
 #include "script/Evaluator.h"
 
 namespace {
 
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
 // A candidate is usable when it opens for reading as a regular file.
-bool canOpen(const String& path) {
+bool canOpen(const String& path, FileIdentity& identity) {
     const int fd = SourceFile::openRegular(path);
     if (fd < 0) return false;
+    struct stat info {};
+    fstat(fd, &info);
+    identity = {info.st_dev, info.st_ino};
     ::close(fd);
     return true;
 }
@@ -40,23 +48,36 @@ bool Compiler::anyFileHasInput() const {
 // directory of the file being read, the name as given (relative to the
 // working directory), then the search directories from the last added.
 // Candidates are opened with backslashes read as '/'.
-String Compiler::locateFile(const String& name) const {
+String Compiler::locateFile(const String& name) {
     const String native = Path::native(name);
-    if (Path(name).isAbsolute()) return canOpen(native) ? native : String();
+    FileIdentity identity;
+    const auto found = [&](const String& path) {
+        inputFiles_.emplace(identity, path);
+        return path;
+    };
+    if (Path(name).isAbsolute()) return canOpen(native, identity) ? found(native) : String();
 
     if (!includeStack.empty()) {
         const String current = Path::native(includeStack.back()->fileName());
         const int separator = current.rfind("/");
         const String candidate =
             separator < 0 ? native : inDirectory(current.substr(0, static_cast<std::uint32_t>(separator)), native);
-        if (canOpen(candidate)) return candidate;
+        if (canOpen(candidate, identity)) return found(candidate);
     }
-    if (canOpen(native)) return native;
+    if (canOpen(native, identity)) return found(native);
     for (auto it = searchDirectories.rbegin(); it != searchDirectories.rend(); ++it) {
         const String candidate = inDirectory(it->text(), native);
-        if (canOpen(candidate)) return candidate;
+        if (canOpen(candidate, identity)) return found(candidate);
     }
     return String();
+}
+
+String Compiler::inputAt(const char* name) const {
+    dev_t device;
+    ino_t inode;
+    if (!OutputFile::existingFile(name, device, inode)) return String();
+    const auto input = inputFiles_.find({device, inode});
+    return input == inputFiles_.end() ? String() : input->second;
 }
 
 Token Compiler::nextToken() {
@@ -139,6 +160,12 @@ bool Compiler::compile(const char* outputName, const char* inputName, const Stri
 
     for (;;) {
         if (!hasMoreInput()) {
+            // The PDF must never replace a script, font or picture the run read.
+            if (const String input = inputAt(outputName); !input.empty()) {
+                pdf.close();
+                reportError(String("Unable to save output to file: it is the input file '") + input + "'");
+                return true;
+            }
             const bool saved = pdf.save();
             pdf.close();
             if (!saved) reportError("Unable to save output to file");

@@ -62,8 +62,12 @@ public:
     // false (and an error reported) when the list is malformed.
     bool parseArguments(ArgumentList& list);
     // A readable path for a file named in a script or on the command line,
-    // or "" when there is none (see the search order in the .cpp).
-    String locateFile(const String& name) const;
+    // or "" when there is none (see the search order in the .cpp). The file
+    // found counts as one of the run's inputs.
+    String locateFile(const String& name);
+    // The path of the run's input that is the same file as the one at name
+    // (through links), or "" when name is none of them.
+    String inputAt(const char* name) const;
 
     // Pushes a loaded file; its tokens are read next.
     void pushFile(std::unique_ptr<SourceFile> file) { includeStack.push_back(std::move(file)); }
@@ -81,6 +85,8 @@ public:
 
 private:
     bool anyFileHasInput() const;
+    // The files locateFile found, by device and inode, with the path found.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, String> inputFiles_;
     bool failed_ = false;
     bool fatal_ = false;
     String errorText_;

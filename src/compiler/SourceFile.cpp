@@ -13,9 +13,10 @@ int SourceFile::openRegular(const String& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat info {};
-    // Sizes are 32-bit: a larger file cannot be held and counts as unreadable.
+    // Positions are 32-bit and the scanner counts one past the last byte: a
+    // file of 4 GiB - 1 bytes or more cannot be read and counts as unreadable.
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<unsigned long long>(info.st_size) > UINT32_MAX) {
+        static_cast<unsigned long long>(info.st_size) >= UINT32_MAX) {
         ::close(fd);
         return -1;
     }

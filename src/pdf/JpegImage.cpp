@@ -3,6 +3,7 @@
 #include <cstdio>
 // clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include <csetjmp>
@@ -20,9 +21,18 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->recovery, 1);
 }
 
-// A warning (premature end of data, corrupt segments) means a damaged file.
+// Warnings that leave the image data whole: stray bytes before a marker,
+// an unknown JFIF revision or Adobe transform code, a bad ICC marker. libharu
+// embeds such files as they are and readers draw them in full.
+bool harmless(int warning) {
+    return warning == JWRN_EXTRANEOUS_DATA || warning == JWRN_JFIF_MAJOR || warning == JWRN_ADOBE_XFORM ||
+           warning == JWRN_BOGUS_ICC;
+}
+
+// Any other warning (data cut short, corrupt segments) means damaged image data.
 void onMessage(j_common_ptr info, int level) {
-    if (level < 0) std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->recovery, 1);
+    if (level < 0 && !harmless(info->err->msg_code))
+        std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->recovery, 1);
 }
 
 struct FileCloser {

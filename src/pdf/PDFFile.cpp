@@ -1,16 +1,15 @@
 #include "pdf/PDFFile.h"
 
+#include "pdf/OutputFile.h"
 #include "pdf/TrueTypeCheck.h"
 #include "pdf/WinAnsi.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,7 +98,22 @@ HPDF_LineCap libraryCap(LineCap cap) {
     return HPDF_BUTT_END;
 }
 
-float real(double value) { return static_cast<float>(value); }
+// A number as libharu takes it. No infinity or NaN may reach libharu (it
+// writes them as bytes that break the page): an infinity, or a number
+// beyond single precision, becomes libharu's largest number of its sign,
+// NaN becomes 0. Every other number is only narrowed.
+double finiteNumber(double value) {
+    if (std::isnan(value)) return 0;
+    if (std::isinf(value)) return value > 0 ? HPDF_LIMIT_MAX_REAL : HPDF_LIMIT_MIN_REAL;
+    return value;
+}
+
+float real(double value) {
+    value = finiteNumber(value);
+    if (value > std::numeric_limits<float>::max()) return HPDF_LIMIT_MAX_REAL;
+    if (value < -std::numeric_limits<float>::max()) return HPDF_LIMIT_MIN_REAL;
+    return static_cast<float>(value);
+}
 
 }  // namespace
 
@@ -144,21 +158,12 @@ bool PDFFile::setEncoding(const String& name) {
 
 bool PDFFile::save() {
     if (!isOpen_) return false;
-    // Written beside the output and renamed over it only when complete, so a
-    // failed save never leaves a partial file or harms an existing one.
-    std::string temporary = std::string(outputPath_.c_str()) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    const bool written = settled([&] { return HPDF_SaveToFile(document(), temporary.c_str()); }) == HPDF_OK;
-    if (!written || std::rename(temporary.c_str(), outputPath_.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Nothing is written unless all of it is: see OutputFile.
+    OutputFile output;
+    if (!output.open(outputPath_.c_str())) return false;
+    const bool written =
+        settled([&] { return HPDF_SaveToFile(document(), output.writePath().c_str()); }) == HPDF_OK;
+    return written && output.commit();
 }
 
 void PDFFile::close() {
@@ -317,9 +322,11 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
     float sine = 0;
     float cosine = 1;
     if (angle) {
-        const double radians = angle->toReal() / 180 * 3.141592;
-        sine = static_cast<float>(std::sin(radians));
-        cosine = static_cast<float>(std::cos(radians));
+        // An infinite or NaN angle is taken as libharu would take such a
+        // number, so that the text is still turned by a real angle.
+        const double radians = finiteNumber(angle->toReal()) / 180 * 3.141592;
+        sine = real(std::sin(radians));
+        cosine = real(std::cos(radians));
     }
     // Every line feed ends a line; the bytes after the last one form a line
     // only when there are any.

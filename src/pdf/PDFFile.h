@@ -35,8 +35,8 @@ public:
     bool open(const String& outputPath);
     // Sets the encoding that fonts are looked up with; always true.
     bool setEncoding(const String& name);
-    // Writes the document to the output path through a temporary file that is
-    // renamed into place only when complete; false when nothing was written.
+    // Writes the document to the output path, all of it or nothing (see
+    // OutputFile); false when the file could not be written whole.
     bool save();
     // Frees the document; harmless when none is open.
     void close();

@@ -17,8 +17,10 @@ constexpr unsigned long long maxPixelBytes = 1ull << 30;
 struct Decoded {
     std::vector<unsigned char> colour;
     std::vector<unsigned char> alpha;
-    std::vector<unsigned char> rows;
-    std::vector<png_bytep> rowPointers;
+    // Decoded rows, each allocated when the decoder first reaches it, so
+    // that memory grows only with the data really decoded: a file whose
+    // header claims a huge picture but holds little data stays small.
+    std::vector<std::vector<unsigned char>> rows;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int channels = 0;
@@ -30,6 +32,18 @@ void onWarning(png_structp, png_const_charp) {}
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// The storage of row y, allocated (zeroed) on first use; null when memory runs out.
+unsigned char* rowStorage(Decoded* d, png_uint_32 y, png_size_t rowBytes) {
+    try {
+        if (d->rows.size() <= y) d->rows.resize(static_cast<std::size_t>(y) + 1);
+        std::vector<unsigned char>& row = d->rows[y];
+        if (row.empty()) row.resize(rowBytes);
+        return row.data();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // Fills d from the file; false on any decoding failure. Only trivially
 // destructible locals live across the setjmp.
@@ -49,7 +63,7 @@ bool decode(std::FILE* file, Decoded* d) {
     png_read_info(png, info);
     png_set_expand(png);  // palette to RGB, low bit depths to 8, tRNS to alpha
     png_set_strip_16(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     d->width = png_get_image_width(png, info);
     d->height = png_get_image_height(png, info);
@@ -60,19 +74,21 @@ bool decode(std::FILE* file, Decoded* d) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    bool allocated = true;
-    try {
-        d->rows.resize(rowBytes * d->height);
-        d->rowPointers.resize(d->height);
-    } catch (const std::bad_alloc&) {
-        allocated = false;
+    // Row by row, pass by pass (an interlaced picture fills its rows in seven
+    // passes); a row that a pass does not touch is read without storage.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < d->height; ++y) {
+            unsigned char* row = nullptr;
+            if (passes == 1 || PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+                row = rowStorage(d, y, rowBytes);
+                if (!row) {
+                    png_destroy_read_struct(&png, &info, nullptr);
+                    return false;
+                }
+            }
+            png_read_row(png, row, nullptr);
+        }
     }
-    if (!allocated) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    for (png_uint_32 y = 0; y < d->height; ++y) d->rowPointers[y] = d->rows.data() + y * rowBytes;
-    png_read_image(png, d->rowPointers.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -96,13 +112,20 @@ HPDF_Image loadPngImage(HPDF_Doc document, const char* path) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    const unsigned char* in = d->rows.data();
-    unsigned char* out = d->colour.data();
-    for (std::size_t i = 0; i < pixels; ++i) {
-        for (int c = 0; c < colourChannels; ++c) *out++ = *in++;
-        if (hasAlpha) d->alpha[i] = *in++;
+    // Every row has been reached by some pass; one that was not stays zero.
+    const std::size_t rowBytes = static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->channels);
+    for (std::size_t y = 0; y < d->rows.size(); ++y) {
+        std::vector<unsigned char>& row = d->rows[y];
+        if (row.size() < rowBytes) continue;
+        const unsigned char* in = row.data();
+        unsigned char* out = d->colour.data() + y * d->width * static_cast<std::size_t>(colourChannels);
+        unsigned char* alphaOut = hasAlpha ? d->alpha.data() + y * d->width : nullptr;
+        for (png_uint_32 x = 0; x < d->width; ++x) {
+            for (int c = 0; c < colourChannels; ++c) *out++ = *in++;
+            if (hasAlpha) *alphaOut++ = *in++;
+        }
+        row = {};
     }
-    d->rows = {};
 
     const HPDF_ColorSpace space = colourChannels == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB;
     HPDF_Image image = HPDF_LoadRawImageFromMem(document, d->colour.data(), d->width, d->height, space, 8);

@@ -112,6 +112,21 @@ def jpeg(mode, w, h, *options):
     return result.stdout
 
 
+def png_bomb(w, h, interlace=0, data_bytes=300000):
+    """A small PNG whose header claims a huge grey picture but whose data
+    holds only data_bytes of zeros (a few hundred bytes compressed)."""
+    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0, 0, 0, interlace))
+            + _chunk(b"IDAT", zlib.compress(bytes(data_bytes), 9)) + _chunk(b"IEND", b""))
+
+
+def jpeg_stray_bytes(mode, w, h):
+    """A whole JPEG with two stray bytes before its end marker: libjpeg
+    warns about extraneous data, yet every pixel is there."""
+    data = jpeg(mode, w, h)
+    assert data.endswith(b"\xff\xd9")
+    return data[:-2] + b"\x12\x34" + data[-2:]
+
+
 def cp1252_lines(width=20):
     """Every character that Windows-1252 has above 127, in lines (no-break
     space and soft hyphen left out: text extraction changes them)."""

@@ -39,6 +39,8 @@ out.pdf run.log`. Expectation directives:
     pdf NAME              the PDF to check is NAME instead of out.pdf
     program DIR           run a copy of the binary placed in folder DIR
     heavy                 a large fixture: left out of runs under --wrap
+    max-memory MB         the run's peak resident memory (GNU time) stays below
+                          MB megabytes (not checked under --wrap)
     outcome-any           success or any error, as long as the console, the
                           log and the PDF agree with each other
     sizes WxH WxH ...     the pages and their sizes in points, as pdfinfo reads them
@@ -252,8 +254,14 @@ def check(case, quorlin, keep, wrap=()):
 
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         env["LANG"] = "C"
+        memory_limit = None
+        measure = []
+        for d in case.directives:
+            if d.startswith("max-memory ") and not wrap:
+                memory_limit = float(d.split()[1])
+                measure = ["/usr/bin/time", "-f", "%M", "-o", os.path.join(workdir, "__rss")]
         started = time.monotonic()
-        r = run(list(wrap) + [program] + args, cwd=workdir, env=env, timeout=600)
+        r = run(measure + list(wrap) + [program] + args, cwd=workdir, env=env, timeout=600)
         elapsed = time.monotonic() - started
         stdout = r.stdout.decode("latin-1")
         stderr = r.stderr.decode("utf-8", "replace")
@@ -261,6 +269,11 @@ def check(case, quorlin, keep, wrap=()):
             errors.append(f"exit status {r.returncode}")
         if stderr:
             errors.append("standard error:\n" + stderr[:4000])
+        if memory_limit is not None:
+            with open(os.path.join(workdir, "__rss")) as f:
+                peak = int(f.read().split()[-1]) / 1024
+            if peak >= memory_limit:
+                errors.append(f"peak memory {peak:.1f} MB, limit {memory_limit:g} MB")
 
         if "outcome-any" in case.directives:
             m = re.match(r"(?s)" + re.escape(BANNER) + r".*?\n(?:Error on line (\d+): ([^\n]*)\n)?"
@@ -289,7 +302,8 @@ def check(case, quorlin, keep, wrap=()):
             errors.append(f"console\n  expected {exact!r}\n  actual   {stdout!r}")
 
         log_path = os.path.join(workdir, args[2]) if len(args) >= 3 and args[2] else None
-        if len(args) == 3 and args[2] and want_log and "stdout-exact" not in " ".join(case.directives):
+        if len(args) == 3 and args[2] and want_log and "stdout-exact" not in " ".join(case.directives) \
+                and not any(d.startswith("file " + args[2] + " ") for d in case.directives):
             if error:
                 log = (f"Status: Failed\nTime: {shown}\nError: {error[0]}\nError Description: {error[1]}\n")
             else:
