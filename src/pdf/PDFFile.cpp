@@ -1,8 +1,8 @@
 #include "pdf/PDFFile.h"
 
 #include "pdf/OutputFile.h"
-#include "pdf/TrueTypeCheck.h"
-#include "pdf/WinAnsi.h"
+#include "pdf/TrueTypeFont.h"
+#include "pdf/TextEncoding.h"
 
 #include <cmath>
 #include <cstdio>
@@ -117,6 +117,16 @@ float real(double value) {
 
 }  // namespace
 
+// The standard fonts print Latin text, except Symbol and ZapfDingbats,
+// which have their own encodings. Any other name is a loaded TrueType font
+// (setFont tells) or one libharu does not know.
+PDFFile::FontKind PDFFile::kindOf(std::string_view baseFont) {
+    if (baseFont == "Symbol" || baseFont == "ZapfDingbats") return FontKind::Symbolic;
+    for (const FontAlias& alias : fontAliases)
+        if (baseFont == alias.baseFont) return FontKind::Latin;
+    return FontKind::Symbolic;
+}
+
 PDFFile::~PDFFile() = default;  // the document handle frees a document still open
 
 void PDFFile::resetLibraryError() const {
@@ -171,6 +181,12 @@ void PDFFile::close() {
     document_.reset();
     imageCache_.reset();
     pages_.clear();
+    // The fonts and their state belonged to the document.
+    trueTypeFonts_.clear();
+    marked_.clear();
+    applied_ = AppliedFont{};
+    pageFont_ = nullptr;
+    utf8Ready_ = false;
     isOpen_ = false;
 }
 
@@ -184,6 +200,8 @@ bool PDFFile::newPage(const String& sizeName, const String& orientation) {
     }
     pages_.push_back(added);
     currentPage_ = static_cast<int>(pages_.size()) - 1;
+    applied_ = AppliedFont{};  // until setFont applies the current font to the new page
+    pageFont_ = nullptr;
     const bool landscape = direction == "LANDSCAPE";
     const PageSize* found = nullptr;
     for (const PageSize& entry : pageSizes)
@@ -225,10 +243,14 @@ std::optional<std::string> readFile(const char* path, std::size_t maxBytes) {
 String PDFFile::loadTrueTypeFont(const String& path) {
     // libharu is given only files whose tables it can read safely.
     constexpr std::size_t largestFont = 256u << 20;
-    const auto bytes = readFile(path.c_str(), largestFont);
-    if (!bytes || !isSafeTrueType(*bytes)) return String();
+    auto bytes = readFile(path.c_str(), largestFont);
+    if (!bytes) return String();
+    auto font = TrueTypeFont::read(std::move(*bytes));
+    if (!font) return String();
     const char* name = settled([&] { return HPDF_LoadTTFontFromFile(document(), path.c_str(), HPDF_TRUE); });
-    return name ? String(name) : String();
+    if (!name) return String();
+    trueTypeFonts_.emplace(name, std::move(font));  // a file loaded again keeps its first entry
+    return String(name);
 }
 
 bool PDFFile::setFont(const String& name, const String& size) {
@@ -250,12 +272,19 @@ bool PDFFile::setFont(const String& name, const String& size) {
     currentFont_ = settled([&] { return HPDF_GetFont(document(), baseFont, encodingName_.c_str()); });
     if (!currentFont_) fail("Unknown font");
     if (errorFlag_) return false;
-    if (settled([&] { return HPDF_Page_SetFontAndSize(page(), currentFont_, real(size.toReal())); }) != HPDF_OK) {
+    const float points = real(size.toReal());
+    if (settled([&] { return HPDF_Page_SetFontAndSize(page(), currentFont_, points); }) != HPDF_OK) {
         fail("System Error.");
         return false;
     }
     fontSize_ = size;
     fontName_ = name;
+    applied_ = AppliedFont{currentFont_, kindOf(baseFont), baseFont, nullptr, points};
+    if (const auto loaded = trueTypeFonts_.find(baseFont); loaded != trueTypeFonts_.end()) {
+        applied_.kind = FontKind::TrueType;
+        applied_.trueType = loaded->second.get();
+    }
+    pageFont_ = currentFont_;
     return true;
 }
 
@@ -263,29 +292,215 @@ bool PDFFile::setFont(const String& name, const String& size) {
 // command inside the first NEWPAGE's own arguments passes the page test
 // before any page exists: without a page they do nothing.
 
-double PDFFile::measure(const String& winAnsiText) {
-    // libharu measures at most 65535 bytes at a time (a longer text counts
-    // as 0 wide); widths add up, as no kerning or spacing is set.
+namespace {
+
+// The text up to its first NUL, as libharu sees a C text.
+std::string_view upToNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// Characters a TrueType text never hands to the font: control characters
+// (line breaks excepted, which lay out paragraphs), bytes that are no
+// character, and characters beyond the 16-bit map libharu reads.
+bool printableInTrueType(const TextCharacter& c) {
+    if (c.raw || c.codePoint > 0xFFFF || c.codePoint == 0x7F) return false;
+    if (c.codePoint < 0x20) return c.codePoint == '\n' || c.codePoint == '\r';
+    return c.codePoint < 0x80 || c.codePoint >= 0xA0;
+}
+
+bool inWindows1252(const TextCharacter& c) {
+    return c.raw || encodedByte(SingleByteEncoding::Windows1252, c) != 0;
+}
+
+bool isLineBreak(std::uint32_t codePoint) { return codePoint == '\n' || codePoint == '\r'; }
+
+// Scripts written without spaces between words (Chinese, Japanese, Korean,
+// fullwidth forms): a line may break before or after any of their characters.
+bool breaksAnywhere(std::uint32_t codePoint) {
+    return (codePoint >= 0x2E80 && codePoint <= 0xA4CF) || (codePoint >= 0xAC00 && codePoint <= 0xD7AF) ||
+           (codePoint >= 0xF900 && codePoint <= 0xFAFF) || (codePoint >= 0xFE30 && codePoint <= 0xFE4F) ||
+           (codePoint >= 0xFF00 && codePoint <= 0xFFEF);
+}
+
+}  // namespace
+
+const char* PDFFile::FontText::cString() {
+    if (bytes.data() == storage.data() || bytes.data()[bytes.size()] == '\0') return bytes.data();
+    storage.assign(bytes.data(), bytes.size());
+    bytes = storage;
+    return storage.c_str();
+}
+
+// The one place that decides, for every text handed to a font or measured,
+// which font object prints it and which bytes it gets:
+// - standard Latin fonts: the first of Windows-1252, 1250, 1254 and 1257
+//   that holds all its characters (the one holding most when none holds
+//   all), through the font object of that encoding; a character outside it
+//   becomes "?";
+// - TrueType fonts: see prepareTrueType;
+// - Symbol and ZapfDingbats, and a page without a font: Windows-1252, as
+//   the document's fonts are made.
+void PDFFile::prepare(std::string_view text, FontText& out, bool withCharacters) {
+    out.font = applied_.font;
+    out.storage.clear();
+    out.textEnds.clear();
+    out.byteEnds.clear();
+    if (applied_.kind == FontKind::TrueType) {
+        prepareTrueType(text, out, withCharacters);
+        return;
+    }
+    if (isAscii(text)) {
+        // ASCII is the same in every encoding.
+        out.bytes = text;
+        for (std::uint32_t i = 1; withCharacters && i <= text.size(); ++i) {
+            out.textEnds.push_back(i);
+            out.byteEnds.push_back(i);
+        }
+        return;
+    }
+    prepareSingleByte(text, out, withCharacters);
+}
+
+void PDFFile::prepareSingleByte(std::string_view text, FontText& out, bool withCharacters) {
+    std::vector<TextCharacter> characters;
+    decodeText(text, characters);
+    SingleByteEncoding chosen = SingleByteEncoding::Windows1252;
+    if (applied_.kind == FontKind::Latin) {
+        std::size_t fewest = characters.size() + 1;
+        for (const SingleByteEncoding encoding : singleByteEncodings) {
+            std::size_t missing = 0;
+            for (const TextCharacter& c : characters) missing += encodedByte(encoding, c) == 0 ? 1 : 0;
+            if (missing < fewest) {
+                fewest = missing;
+                chosen = encoding;
+            }
+            if (missing == 0) break;
+        }
+        if (chosen != SingleByteEncoding::Windows1252) {
+            HPDF_Font font = fontInEncoding(libraryEncodingName(chosen));
+            if (font)
+                out.font = font;
+            else
+                chosen = SingleByteEncoding::Windows1252;
+        }
+    }
+    for (const TextCharacter& c : characters) {
+        const unsigned char byte = encodedByte(chosen, c);
+        out.storage.push_back(byte != 0 ? static_cast<char>(byte) : '?');
+        if (withCharacters) {
+            out.textEnds.push_back(c.end);
+            out.byteEnds.push_back(static_cast<std::uint32_t>(out.storage.size()));
+        }
+    }
+    out.bytes = out.storage;
+}
+
+// TrueType fonts: a text that Windows-1252 holds completely goes through the
+// font object of the document's encoding (as every text did before), any
+// other through the same font file's UTF-8 object. Either way a character
+// the font has no glyph for, or cannot embed whole (see TrueTypeFont), and
+// control characters become "?" rather than the font's empty box.
+void PDFFile::prepareTrueType(std::string_view text, FontText& out, bool withCharacters) {
+    TrueTypeFont& font = *applied_.trueType;
+    if (!withCharacters && isAscii(text)) {
+        // Mostly ASCII that the font prints as it is: no copy.
+        bool asIs = true;
+        for (std::size_t i = 0; i < text.size() && asIs; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            asIs = c >= 0x20 && c != 0x7F && font.coverage(c).whole && font.coverage(c).marks.empty();
+        }
+        if (asIs) {
+            out.bytes = text;
+            return;
+        }
+    }
+    std::vector<TextCharacter> characters;
+    decodeText(text, characters);
+    bool winAnsi = true;
+    for (const TextCharacter& c : characters) winAnsi = winAnsi && inWindows1252(c);
+    if (!winAnsi) {
+        HPDF_Font utf8 = fontInEncoding("UTF-8");
+        if (utf8)
+            out.font = utf8;
+        else
+            winAnsi = true;
+    }
+    for (const TextCharacter& c : characters) {
+        bool printable = printableInTrueType(c);
+        if (printable && !isLineBreak(c.codePoint)) {
+            const TrueTypeFont::Coverage& coverage = font.coverage(c.codePoint);
+            printable = coverage.whole;
+            if (printable && !coverage.marks.empty()) {
+                // libharu embeds the parts nested deeper only when it measures a character that is one.
+                std::set<std::uint32_t>& done = marked_[&font];
+                HPDF_FontDef definition = nullptr;
+                for (const std::uint32_t mark : coverage.marks) {
+                    if (!done.insert(mark).second) continue;
+                    if (!definition) definition = HPDF_GetFontDef(document(), applied_.name.c_str());
+                    if (definition)
+                        settled([&] { return HPDF_TTFontDef_GetCharWidth(definition, static_cast<HPDF_UINT16>(mark)); });
+                }
+            }
+        }
+        if (!printable)
+            out.storage.push_back('?');
+        else if (winAnsi)
+            out.storage.push_back(static_cast<char>(encodedByte(SingleByteEncoding::Windows1252, c)));
+        else
+            appendUtf8(c.codePoint, out.storage);
+        if (withCharacters) {
+            out.textEnds.push_back(c.end);
+            out.byteEnds.push_back(static_cast<std::uint32_t>(out.storage.size()));
+        }
+    }
+    out.bytes = out.storage;
+}
+
+HPDF_Font PDFFile::fontInEncoding(const char* encoding) {
+    if (std::strcmp(encoding, "UTF-8") == 0 && !utf8Ready_) {
+        settled([&] { return HPDF_UseUTFEncodings(document()); });
+        utf8Ready_ = true;
+    }
+    return settled([&] { return HPDF_GetFont(document(), applied_.name.c_str(), encoding); });
+}
+
+bool PDFFile::usePageFont(HPDF_Font font) {
+    if (!font || font == pageFont_) return true;
+    if (settled([&] { return HPDF_Page_SetFontAndSize(page(), font, applied_.size); }) != HPDF_OK) return false;
+    pageFont_ = font;
+    return true;
+}
+
+double PDFFile::measure(HPDF_Font font, std::string_view bytes) const {
+    if (!font) return 0;  // a page without a font measures nothing
+    // libharu measures at most 65535 bytes at a time; widths add up, as no
+    // kerning or spacing is set. A piece never ends inside a UTF-8 sequence.
     constexpr std::size_t longest = 65535;
     return settled([&] {
-        const char* bytes = winAnsiText.c_str();
-        std::size_t remaining = std::strlen(bytes);
         double width = 0;
-        std::string chunk;
-        while (remaining > longest) {
-            chunk.assign(bytes, longest);
-            width += HPDF_Page_TextWidth(page(), chunk.c_str());
-            bytes += longest;
-            remaining -= longest;
+        for (;;) {
+            std::size_t n = bytes.size() < longest ? bytes.size() : longest;
+            while (n < bytes.size() && n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+            const HPDF_TextWidth counted =
+                HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(bytes.data()), static_cast<HPDF_UINT>(n));
+            // As HPDF_Page_TextWidth computes it, in single precision.
+            const HPDF_REAL piece = static_cast<HPDF_REAL>(counted.width) * applied_.size / 1000;
+            bytes.remove_prefix(n);
+            if (bytes.empty()) return width + piece;
+            width += piece;
         }
-        return width + HPDF_Page_TextWidth(page(), bytes);
     });
+}
+
+double PDFFile::measurePrefix(const FontText& text, std::uint32_t characters) const {
+    return measure(text.font, text.bytes.substr(0, characters == 0 ? 0 : text.byteEnds[characters - 1]));
 }
 
 double PDFFile::textWidth(const String& text) {
     if (!hasPage()) return 0;
-    String storage;
-    return measure(inWinAnsi(text, storage));
+    prepare(upToNul(text.view()), scratch_, false);
+    return measure(scratch_.font, scratch_.bytes);
 }
 
 bool PDFFile::printText(const String& x, const String& y, const String& alignment, const String& text) {
@@ -329,26 +544,22 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
         cosine = real(std::cos(radians));
     }
     // Every line feed ends a line; the bytes after the last one form a line
-    // only when there are any.
-    String storage;
-    const String& converted = inWinAnsi(text, storage);
-    const std::string_view all = converted.view();
-    const bool oneLine = all.find('\n') == std::string_view::npos;
+    // only when there are any. Each line is prepared for the fonts by itself.
+    const std::string_view all = text.view();
     std::size_t start = 0;
-    String split;
     while (start < all.size()) {
         const std::size_t end = all.find('\n', start);
         const std::size_t stop = end == std::string_view::npos ? all.size() : end;
-        if (!oneLine) split = String::fromBytes(all.data() + start, stop - start);
-        const String& line = oneLine ? converted : split;
+        prepare(upToNul(all.substr(start, stop - start)), scratch_, false);
         double lineX = x.toReal();
-        if (centre) lineX -= measure(line) * 0.5;
-        if (right) lineX -= measure(line);
-        const HPDF_STATUS status = settled([&] {
-            if (!angle) return HPDF_Page_TextOut(page(), real(lineX), real(lineY), line.c_str());
+        if (centre) lineX -= measure(scratch_.font, scratch_.bytes) * 0.5;
+        if (right) lineX -= measure(scratch_.font, scratch_.bytes);
+        const HPDF_STATUS status = settled([&]() -> HPDF_STATUS {
+            if (!usePageFont(scratch_.font)) return HPDF_PAGE_INVALID_FONT;
+            if (!angle) return HPDF_Page_TextOut(page(), real(lineX), real(lineY), scratch_.cString());
             const HPDF_STATUS placed =
                 HPDF_Page_SetTextMatrix(page(), cosine, sine, -sine, cosine, real(lineX), real(lineY));
-            return placed == HPDF_OK ? HPDF_Page_ShowText(page(), line.c_str()) : placed;
+            return placed == HPDF_OK ? HPDF_Page_ShowText(page(), scratch_.cString()) : placed;
         });
         if (status != HPDF_OK) {
             fail("Unable to print text to document");
@@ -368,29 +579,128 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
         fail("Unable to create a text object");
         return false;
     }
-    String storage;
-    settled([&] {
-        return HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y),
-                                  inWinAnsi(text, storage).c_str(), libraryAlignment(alignment), nullptr);
-    });
+    const std::string_view wanted = upToNul(text.view());
+    prepare(wanted, scratch_, true);
+    if (!layOutParagraph(scratch_, wanted, x, y + height, x + width, y, alignment)) {
+        usePageFont(scratch_.font);
+        settled([&] {
+            return HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y), scratch_.cString(),
+                                      libraryAlignment(alignment), nullptr);
+        });
+    }
     settled([&] { return HPDF_Page_EndText(page()); });
     return true;
 }
 
-// A halving search over prefixes that end between characters, so that a
-// UTF-8 sequence is never cut. It runs on the converted text, in which
-// every character is one byte, and maps the answer back to the original.
+// libharu's paragraph layout breaks lines only at spaces: a run of
+// characters without spaces wider than the rectangle (Chinese or Japanese
+// text, a very long word) would print nothing. Such a paragraph in a UTF-8
+// font is laid out here instead, as libharu lays out the others: the first
+// baseline the font's ascent below the top, one leading between lines, the
+// same alignments (justified lines spread by character spacing), breaking
+// at spaces where it can, between the characters of those scripts, and
+// inside a word that does not fit a line at all. False when libharu's own
+// layout serves (every other text).
+bool PDFFile::layOutParagraph(FontText& text, std::string_view original, double left, double top, double right,
+                              double bottom, ParagraphAlignment alignment) {
+    if (applied_.kind != FontKind::TrueType || text.font == applied_.font || text.byteEnds.empty()) return false;
+    const std::size_t count = text.byteEnds.size();
+    std::vector<TextCharacter> characters;
+    decodeText(original, characters);
+    if (characters.size() != count) return false;
+    std::vector<double> widths(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t from = i == 0 ? 0 : text.byteEnds[i - 1];
+        widths[i] = measure(text.font, text.bytes.substr(from, text.byteEnds[i] - from));
+    }
+    const double boxWidth = right - left;
+    double run = 0;
+    bool tooWide = false;
+    for (std::size_t i = 0; i < count && !tooWide; ++i) {
+        const std::uint32_t cp = characters[i].codePoint;
+        run = cp == ' ' || isLineBreak(cp) ? 0 : run + widths[i];
+        tooWide = run > boxWidth;
+    }
+    if (!tooWide) return false;
+
+    usePageFont(text.font);
+    const HPDF_Box box = settled([&] { return HPDF_Font_GetBBox(text.font); });
+    const double size = applied_.size;
+    double leading = settled([&] { return HPDF_Page_GetTextLeading(page()); });
+    if (leading == 0) leading = (box.top - box.bottom) / 1000 * size;
+    double baseline = top - box.top / 1000 * size;
+    const double lowest = bottom - box.bottom / 1000 * size;
+    bool spaced = false;
+    for (std::size_t start = 0; start < count;) {
+        // The longest run of characters from start that fits, then back to
+        // the last place the line may break.
+        std::size_t end = start;
+        double used = 0;
+        while (end < count && !isLineBreak(characters[end].codePoint) && used + widths[end] <= boxWidth)
+            used += widths[end++];
+        bool forced = end < count && isLineBreak(characters[end].codePoint);
+        if (end < count && !forced) {
+            std::size_t breakAt = end;
+            while (breakAt > start) {
+                const std::uint32_t before = characters[breakAt - 1].codePoint;
+                const std::uint32_t after = characters[breakAt].codePoint;
+                if (before == ' ' || after == ' ' || breaksAnywhere(before) || breaksAnywhere(after)) break;
+                --breakAt;
+            }
+            if (breakAt > start) end = breakAt;
+        }
+        if (end == start && !forced) break;  // not even one character fits
+        // Spaces at the end of a line are not printed.
+        std::size_t shown = end;
+        while (shown > start && characters[shown - 1].codePoint == ' ') --shown;
+        double lineWidth = 0;
+        for (std::size_t i = start; i < shown; ++i) lineWidth += widths[i];
+        std::size_t next = end;
+        while (next < count && characters[next].codePoint == ' ') ++next;
+        if (forced) {
+            ++next;
+            if (characters[end].codePoint == '\r' && next < count && characters[next].codePoint == '\n') ++next;
+        }
+        const bool last = next >= count || forced;
+        double x = left;
+        double spacing = 0;
+        switch (alignment) {
+            case ParagraphAlignment::Left: break;
+            case ParagraphAlignment::Right: x = right - lineWidth; break;
+            case ParagraphAlignment::Centre: x = left + (boxWidth - lineWidth) / 2; break;
+            case ParagraphAlignment::Justify:
+                if (!last && shown - start > 1) spacing = (boxWidth - lineWidth) / static_cast<double>(shown - start - 1);
+                break;
+        }
+        if (spacing != 0 || spaced) {
+            settled([&] { return HPDF_Page_SetCharSpace(page(), real(spacing)); });
+            spaced = spacing != 0;
+        }
+        const std::uint32_t from = start == 0 ? 0 : text.byteEnds[start - 1];
+        const std::uint32_t to = shown == 0 ? 0 : text.byteEnds[shown - 1];
+        const std::string line(text.bytes.substr(from, to > from ? to - from : 0));
+        settled([&] { return HPDF_Page_TextOut(page(), real(x), real(baseline), line.c_str()); });
+        start = next;
+        baseline -= leading;
+        if (start < count && baseline < lowest) break;
+    }
+    if (spaced) settled([&] { return HPDF_Page_SetCharSpace(page(), 0); });
+    return true;
+}
+
+// A halving search over prefixes that end between characters, measured in
+// the bytes the font is given, so that a character is never cut; the
+// answer is the same prefix of the script's text.
 String PDFFile::clipText(const String& text, double maxWidth) {
     if (!hasPage()) return String();
-    String storage;
-    const String& converted = inWinAnsi(text, storage);
+    prepare(upToNul(text.view()), scratch_, true);
     std::uint32_t lo = 0;
-    std::uint32_t hi = converted.length() + 1;
+    std::uint32_t hi = static_cast<std::uint32_t>(scratch_.byteEnds.size()) + 1;
     std::uint32_t characters = 0;
     bool exact = false;
     while (hi - lo > 1) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        const double width = measure(converted.substr(0, mid));
+        const double width = measurePrefix(scratch_, mid);
         if (width < maxWidth) {
             lo = mid;
         } else if (width > maxWidth) {
@@ -402,9 +712,7 @@ String PDFFile::clipText(const String& text, double maxWidth) {
         }
     }
     if (!exact) characters = lo;
-    std::uint32_t bytes = 0;
-    for (std::uint32_t i = 0; i < characters; ++i) bytes += characterLength(text.view().data() + bytes, text.length() - bytes);
-    return text.substr(0, bytes);
+    return text.substr(0, characters == 0 ? 0 : scratch_.textEnds[characters - 1]);
 }
 
 bool PDFFile::setLineStyle(double width, LineJoin join, LineCap cap) {

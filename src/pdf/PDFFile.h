@@ -2,12 +2,18 @@
 
 #include <hpdf.h>
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/String.h"
 #include "pdf/DocumentHandle.h"
 #include "pdf/ImageCache.h"
+#include "pdf/TrueTypeFont.h"
 
 // How PARAGRAPH lays out its lines inside the rectangle.
 enum class ParagraphAlignment { Left, Right, Centre, Justify };
@@ -56,8 +62,9 @@ public:
     // Selects a standard font (by alias) or a loaded one at a size on the current page.
     bool setFont(const String& name, const String& size);
 
-    // Texts are UTF-8 or Windows-1252; they are measured and printed in the
-    // fonts' Windows-1252 encoding (see WinAnsi.h).
+    // Texts are UTF-8 or Windows-1252 (see TextEncoding.h). Each is measured
+    // and printed through the font object that can print its characters
+    // (see prepare); characters it cannot print become "?".
     double textWidth(const String& text);
     bool printText(const String& x, const String& y, const String& alignment, const String& text);
     bool printRotatedText(const String& x, const String& y, const String& angle, const String& alignment,
@@ -91,7 +98,7 @@ private:
     // Makes a libharu call whose failure is handled or ignored, then clears
     // the library's sticky error state; the call's result is passed on.
     template <typename Call>
-    auto settled(Call&& call) -> decltype(call()) {
+    auto settled(Call&& call) const -> decltype(call()) {
         auto result = call();
         resetLibraryError();
         return result;
@@ -99,8 +106,42 @@ private:
     // After a failed call: the library's error code, its error state cleared.
     HPDF_STATUS takeLibraryError();
     void resetLibraryError() const;
-    // The width of a text already in the fonts' encoding.
-    double measure(const String& winAnsiText);
+    // What prints a text: a font object, the bytes it is given, and, when
+    // asked for, where each character ends in the text and in the bytes.
+    struct FontText {
+        HPDF_Font font = nullptr;
+        std::string_view bytes;
+        std::string storage;
+        std::vector<std::uint32_t> textEnds;
+        std::vector<std::uint32_t> byteEnds;
+        // The bytes as a NUL-terminated text, copied only when they are not one.
+        const char* cString();
+    };
+    // The kinds of font a text is prepared for.
+    enum class FontKind { None, Latin, Symbolic, TrueType };
+    // The font the last successful setFont applied to the current page.
+    struct AppliedFont {
+        HPDF_Font font = nullptr;
+        FontKind kind = FontKind::None;
+        std::string name;
+        TrueTypeFont* trueType = nullptr;
+        float size = 0;
+    };
+    static FontKind kindOf(std::string_view baseFont);
+    void prepare(std::string_view text, FontText& out, bool withCharacters);
+    void prepareSingleByte(std::string_view text, FontText& out, bool withCharacters);
+    void prepareTrueType(std::string_view text, FontText& out, bool withCharacters);
+    // The standard font of the applied one in another encoding, the applied
+    // TrueType font in UTF-8; null when libharu has none.
+    HPDF_Font fontInEncoding(const char* encoding);
+    // Sets the font on the current page unless it is set already.
+    bool usePageFont(HPDF_Font font);
+    // The width of bytes printed with the font at the applied size.
+    double measure(HPDF_Font font, std::string_view bytes) const;
+    // The width of the first characters of a prepared text.
+    double measurePrefix(const FontText& text, std::uint32_t characters) const;
+    bool layOutParagraph(FontText& text, std::string_view original, double left, double top, double right,
+                         double bottom, ParagraphAlignment alignment);
     bool printLines(const String& x, const String& y, const String* angle, const String& alignment,
                     const String& text);
     // The image of a path, or -1 with lastError set when its type is unsupported.
@@ -120,4 +161,14 @@ private:
     String fontName_ = "Helvetica";
     String fontSize_ = "12";
     String encodingName_;
+    AppliedFont applied_;
+    // The font object set on the current page (another encoding of the
+    // applied font after a text that needed one).
+    HPDF_Font pageFont_ = nullptr;
+    // The TrueType fonts loaded into the document, by the name libharu gave them.
+    std::map<std::string, std::unique_ptr<TrueTypeFont>> trueTypeFonts_;
+    bool utf8Ready_ = false;
+    // The characters already marked in libharu's copy of a font, per font.
+    std::map<TrueTypeFont*, std::set<std::uint32_t>> marked_;
+    FontText scratch_;
 };

@@ -1,5 +1,6 @@
-#include "pdf/TrueTypeCheck.h"
+#include "pdf/TrueTypeFont.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -49,11 +50,17 @@ std::uint64_t deltaAt(const Cmap4& c, std::uint32_t i) { return c.start + 16 + 4
 std::uint64_t rangeOffsetAt(const Cmap4& c, std::uint32_t i) { return c.start + 16 + 6ull * c.segCount + 2ull * i; }
 std::uint64_t glyphIdAt(const Cmap4& c, std::uint64_t i) { return c.start + 16 + 8ull * c.segCount + 2 * i; }
 
-// The glyph libharu's lookup finds for a character, as it computes it.
-std::uint32_t glyphOf(const Reader& r, const Cmap4& c, std::uint16_t unicode) {
-    std::uint32_t i = 0;
-    while (i < c.segCount && unicode > r.u16(endCountAt(c, i))) ++i;
-    if (r.u16(startCountAt(c, i)) > unicode) return 0;
+struct TrueTypeFontTables {
+    std::uint32_t numGlyphs = 0;
+    bool longOffsets = false;
+    std::uint32_t locaOffset = 0;
+    std::uint32_t glyfOffset = 0;
+    std::uint32_t glyfLength = 0;
+    Cmap4 cmap;
+};
+
+// The glyph of a character within segment i, as libharu computes it.
+std::uint32_t glyphInSegment(const Reader& r, const Cmap4& c, std::uint32_t i, std::uint16_t unicode) {
     const std::uint16_t rangeOffset = r.u16(rangeOffsetAt(c, i));
     if (rangeOffset == 0) return static_cast<std::uint16_t>(unicode + r.s16(deltaAt(c, i)));
     const auto index = static_cast<std::uint32_t>(rangeOffset / 2 + (unicode - r.u16(startCountAt(c, i))) -
@@ -62,9 +69,17 @@ std::uint32_t glyphOf(const Reader& r, const Cmap4& c, std::uint16_t unicode) {
     return static_cast<std::uint16_t>(r.u16(glyphIdAt(c, index)) + r.s16(deltaAt(c, i)));
 }
 
-}  // namespace
+// The glyph libharu's lookup finds for a character, as it computes it.
+std::uint32_t glyphOf(const Reader& r, const Cmap4& c, std::uint16_t unicode) {
+    std::uint32_t i = 0;
+    while (i < c.segCount && unicode > r.u16(endCountAt(c, i))) ++i;
+    if (r.u16(startCountAt(c, i)) > unicode) return 0;
+    return glyphInSegment(r, c, i, unicode);
+}
 
-bool isSafeTrueType(std::string_view file) {
+// Checks the tables libharu reads and keeps what the lookups need in font;
+// false when libharu could not read the file safely.
+bool checkTables(std::string_view file, TrueTypeFontTables& font) {
     const Reader r(file);
     if (!r.has(0, 12)) return false;
     const std::uint16_t numTables = r.u16(4);
@@ -146,5 +161,134 @@ bool isSafeTrueType(std::string_view file) {
         if (glyphOf(r, c, letter) > numGlyphs) return false;
 
     if (name->length < 6 || name->length < 6 + 12ull * r.u16(name->offset + 2)) return false;
+    font = TrueTypeFontTables{numGlyphs, locaFormat == 1, loca->offset, glyf->offset, glyf->length, c};
     return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TrueTypeFont> TrueTypeFont::read(std::string bytes) {
+    TrueTypeFontTables tables;
+    if (!checkTables(bytes, tables)) return nullptr;
+    std::unique_ptr<TrueTypeFont> font(new TrueTypeFont);
+    font->bytes_ = std::move(bytes);
+    font->numGlyphs_ = tables.numGlyphs;
+    font->longOffsets_ = tables.longOffsets;
+    font->locaOffset_ = tables.locaOffset;
+    font->glyfOffset_ = tables.glyfOffset;
+    font->glyfLength_ = tables.glyfLength;
+    font->cmapStart_ = tables.cmap.start;
+    font->segCount_ = tables.cmap.segCount;
+    font->glyphIdCount_ = tables.cmap.glyphIdCount;
+    return font;
+}
+
+std::uint32_t TrueTypeFont::glyphOf(std::uint32_t codePoint) const {
+    if (codePoint > 0xFFFF) return 0;
+    const Reader r(bytes_);
+    const std::uint32_t glyph = ::glyphOf(r, Cmap4{cmapStart_, segCount_, glyphIdCount_},
+                                          static_cast<std::uint16_t>(codePoint));
+    return glyph < numGlyphs_ ? glyph : 0;
+}
+
+std::vector<std::uint32_t> TrueTypeFont::parts(std::uint32_t glyph) const {
+    std::vector<std::uint32_t> found;
+    const Reader r(bytes_);
+    const std::uint64_t entry = locaOffset_ + static_cast<std::uint64_t>(glyph) * (longOffsets_ ? 4 : 2);
+    const std::uint64_t from = longOffsets_ ? r.u32(entry) : 2ull * r.u16(entry);
+    const std::uint64_t to = longOffsets_ ? r.u32(entry + 4) : 2ull * r.u16(entry + 2);
+    if (to <= from || to - from < 10 || to > glyfLength_) return found;
+    std::uint64_t at = glyfOffset_ + from;
+    const std::uint64_t end = glyfOffset_ + to;
+    if (r.s16(at) >= 0) return found;  // a simple glyph
+    at += 10;
+    constexpr std::uint16_t wordArguments = 0x0001, scale = 0x0008, moreParts = 0x0020, xyScale = 0x0040,
+                            twoByTwo = 0x0080;
+    for (;;) {
+        if (at + 4 > end) break;
+        const std::uint16_t flags = r.u16(at);
+        found.push_back(r.u16(at + 2));
+        at += 4 + ((flags & wordArguments) ? 4 : 2);
+        if (flags & scale) at += 2;
+        else if (flags & xyScale) at += 4;
+        else if (flags & twoByTwo) at += 8;
+        if (!(flags & moreParts) || found.size() > 64) break;
+    }
+    return found;
+}
+
+std::uint32_t TrueTypeFont::characterOf(std::uint32_t glyph) {
+    if (!characterOfGlyph_) {
+        // Every character of the map, the lowest first for each glyph: as
+        // the glyph's own character, else as one whose glyph has it as a
+        // direct part (measuring that character marks the part too).
+        characterOfGlyph_.emplace();
+        std::unordered_map<std::uint32_t, std::uint32_t> parentCharacter;
+        const Reader r(bytes_);
+        const Cmap4 c{cmapStart_, segCount_, glyphIdCount_};
+        for (std::uint32_t i = 0; i < segCount_; ++i) {
+            const std::uint32_t first = r.u16(startCountAt(c, i));
+            const std::uint32_t last = r.u16(endCountAt(c, i));
+            // A segment that an earlier one overlaps is not where libharu looks.
+            const std::uint32_t from = i == 0 ? first : std::max(first, r.u16(endCountAt(c, i - 1)) + 1u);
+            for (std::uint32_t u = from; u <= last && u < 0xFFFF; ++u) {
+                const std::uint32_t g = glyphInSegment(r, c, i, static_cast<std::uint16_t>(u));
+                if (g == 0 || g >= numGlyphs_) continue;
+                characterOfGlyph_->emplace(g, u);
+                for (const std::uint32_t part : parts(g))
+                    if (part < 32768) parentCharacter.emplace(part, u);
+            }
+        }
+        for (const auto& [part, u] : parentCharacter) characterOfGlyph_->emplace(part, u);
+    }
+    const auto found = characterOfGlyph_->find(glyph);
+    if (found == characterOfGlyph_->end()) return 0;
+    // Only a character that libharu's own lookup takes to the glyph, or to
+    // a glyph made of it, marks it.
+    const std::uint32_t own = glyphOf(found->second);
+    if (own == glyph) return found->second;
+    for (const std::uint32_t part : parts(own))
+        if (part == glyph && part < 32768) return found->second;
+    return 0;
+}
+
+const TrueTypeFont::Coverage& TrueTypeFont::coverage(std::uint32_t codePoint) {
+    if (const auto known = coverage_.find(codePoint); known != coverage_.end()) return known->second;
+    Coverage result;
+    const std::uint32_t glyph = glyphOf(codePoint);
+    if (glyph != 0) {
+        // Measuring a character marks its glyph and that glyph's direct parts below 32768.
+        std::vector<std::uint32_t> marked;
+        const auto markCharacterGlyph = [&](std::uint32_t g) {
+            marked.push_back(g);
+            for (const std::uint32_t part : parts(g))
+                if (part < 32768) marked.push_back(part);
+        };
+        markCharacterGlyph(glyph);
+        // Every glyph the character is made of, nearest first, must end up marked.
+        std::vector<std::uint32_t> needed{glyph};
+        result.whole = true;
+        for (std::size_t i = 0; i < needed.size() && result.whole; ++i) {
+            const std::uint32_t g = needed[i];
+            if (std::find(marked.begin(), marked.end(), g) == marked.end()) {
+                const std::uint32_t character = characterOf(g);
+                if (character == 0) {
+                    result.whole = false;
+                    break;
+                }
+                result.marks.push_back(character);
+                markCharacterGlyph(glyphOf(character));
+            }
+            for (const std::uint32_t part : parts(g)) {
+                if (part >= numGlyphs_) {
+                    result.whole = false;
+                    break;
+                }
+                if (std::find(needed.begin(), needed.end(), part) == needed.end()) needed.push_back(part);
+            }
+            if (needed.size() > 256) result.whole = false;  // not a glyph any font really has
+        }
+        if (!result.whole) result.marks.clear();
+    }
+    return coverage_.emplace(codePoint, std::move(result)).first->second;
 }

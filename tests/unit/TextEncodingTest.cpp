@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pdf/WinAnsi.h"
+#include "pdf/TextEncoding.h"
 
 namespace {
 
