@@ -151,11 +151,13 @@ def random_flips(seed, count, within):
     return [(rng.randrange(within), 1 << rng.randrange(8)) for _ in range(count)]
 
 
-def minimal_ttf(name="MiniSans"):
+def minimal_ttf(name="MiniSans", composed=False):
     """A small valid TrueType font: a square glyph for every ASCII letter
-    and digit, a (3, 1) format 4 character map, embedding allowed."""
+    and digit, a (3, 1) format 4 character map, embedding allowed. With
+    composed, some letters are made of other glyphs: A of a glyph made of a
+    glyph that no character has (two levels down), B of C's glyph (one
+    level), D of a glyph made of E's glyph (two levels, but E has it)."""
     chars = [ord(c) for c in "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"]
-    num_glyphs = len(chars) + 1  # glyph 0 is .notdef
 
     def square(width):
         header = struct.pack(">hhhhh", 1, 50, 0, width - 50, 700)
@@ -167,7 +169,23 @@ def minimal_ttf(name="MiniSans"):
         glyph = header + end_points + instructions + flags + xs + ys
         return glyph + b"\0" * (len(glyph) % 2)
 
+    def composite(parts):
+        body = b""
+        for i, part in enumerate(parts):
+            flags = 0x0002 | (0x0020 if i + 1 < len(parts) else 0)  # x/y offsets; more to come
+            body += struct.pack(">HHbb", flags, part, 0, 0)
+        glyph = struct.pack(">hhhhh", -1, 50, 0, 450, 700) + body
+        return glyph + b"\0" * (len(glyph) % 2)
+
     glyphs = [square(500)] + [square(400 + 10 * (i % 20)) for i in range(len(chars))]
+    if composed:
+        glyph_of = {chr(c): i + 1 for i, c in enumerate(chars)}
+        hidden = len(glyphs)
+        glyphs += [square(300), composite([hidden]), composite([glyph_of["E"]])]
+        glyphs[glyph_of["A"]] = composite([hidden + 1])
+        glyphs[glyph_of["B"]] = composite([glyph_of["C"]])
+        glyphs[glyph_of["D"]] = composite([hidden + 2])
+    num_glyphs = len(glyphs)  # glyph 0 is .notdef
     glyf = b"".join(glyphs)
     offsets = [0]
     for g in glyphs:
