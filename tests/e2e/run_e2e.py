@@ -413,6 +413,9 @@ def check(case, quorlin, keep, wrap=()):
                     actual = None
                 want = literal(want)
                 want = want.encode("latin-1") if isinstance(want, str) else want
+                if log_path and os.path.join(workdir, name) == log_path and actual is not None:
+                    # A slow run (valgrind) may take a second or more.
+                    actual = re.sub(rb"Time: \d+:\d\d:\d\d", b"Time: 0:00:00", actual)
                 if actual != want:
                     errors.append(f"file {name}: expected {want!r}, found {actual!r}")
             elif key == "absent":
