@@ -4,7 +4,10 @@ rendered to a PNG preview.
 
     docs_examples.py --quorlin BIN --write   compile, render and store the previews
     docs_examples.py --quorlin BIN --check   compile and render each example and
-                                             compare its pixels with the stored preview
+                                             compare its pixels with the stored preview;
+                                             run each `quorlin check` block and compare
+                                             what it prints, reports or shows with the
+                                             sentence after it
     docs_examples.py --installed ROOT        compile every example of an installed
                                              copy (ROOT/usr/...) from its documentation folder
 """
@@ -25,6 +28,46 @@ def doc_examples(doc=DOC):
     """(name, script text) for every example block of the language reference."""
     with open(doc, encoding="utf-8") as f:
         return [(m.group(1), m.group(2)) for m in EXAMPLE_BLOCK.finditer(f.read())]
+
+
+# An example whose result the text beside it states: the sentence after the
+# block says what it prints (pdftotext's lines, joined by " / "), reports
+# (the error line) or shows on the console (one of its lines).
+CHECK_BLOCK = re.compile(r"```quorlin check\n(.*?)```\n\n([^\n]+(?:\n[^\n]+)*)", re.S)
+CLAIM = re.compile(r"\b([Pp]rints|[Rr]eports|[Ss]hows) `([^`]*)`")
+
+
+def checked_examples(doc=DOC):
+    """(script, [(verb, expected)]) for every check block of the reference."""
+    with open(doc, encoding="utf-8") as f:
+        return [(m.group(1), [(v.lower(), t) for v, t in CLAIM.findall(m.group(2))])
+                for m in CHECK_BLOCK.finditer(f.read())]
+
+
+def check_claims(quorlin, script, claims, workdir, cwd=REPO):
+    """A problem text, or None when the example does what its text says."""
+    if not claims:
+        return "no sentence saying what it prints, reports or shows"
+    path = os.path.join(workdir, "check.qs")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(script)
+    pdf = os.path.join(workdir, "check.pdf")
+    result = subprocess.run([quorlin, path, pdf], cwd=cwd, capture_output=True)
+    console = result.stdout.decode("utf-8", "replace").replace("\b", "").split("\n")
+    for verb, expected in claims:
+        if verb == "prints":
+            if not os.path.exists(pdf):
+                return f"no PDF, expected it to print {expected!r}"
+            text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True).stdout.decode()
+            printed = " / ".join(line.strip() for line in text.splitlines() if line.strip())
+            if printed != expected:
+                return f"prints {printed!r}, the text says {expected!r}"
+        elif verb == "reports":
+            if expected not in console:
+                return f"the console has no line {expected!r}: {console}"
+        elif expected not in console:
+            return f"the console shows no line {expected!r}: {console}"
+    return None
 
 
 def gallery(top=REPO):
@@ -110,6 +153,14 @@ def check_installed(root):
     quorlin = os.path.join(root, "usr", "bin", "quorlin")
     items = doc_examples(os.path.join(docdir, "language.md")) + gallery(docdir)
     failed = 0
+    checks = checked_examples(os.path.join(docdir, "language.md"))
+    for number, (script, claims) in enumerate(checks, 1):
+        with tempfile.TemporaryDirectory(prefix="quorlin-installed-") as workdir:
+            problem = check_claims(quorlin, script, claims, workdir, cwd=docdir)
+        if problem:
+            failed += 1
+            print(f"FAIL installed checked example {number}: {problem}")
+    items += checks
     for name, source in items:
         with tempfile.TemporaryDirectory(prefix="quorlin-installed-") as workdir:
             script = source
@@ -161,6 +212,14 @@ def main():
         if problem:
             failed += 1
             print(f"FAIL {name}: {problem}")
+    checks = checked_examples()
+    for number, (script, claims) in enumerate(checks, 1):
+        with tempfile.TemporaryDirectory(prefix="quorlin-docs-") as workdir:
+            problem = check_claims(quorlin, script, claims, workdir)
+        if problem:
+            failed += 1
+            print(f"FAIL checked example {number} ({script.splitlines()[-1][:60]}): {problem}")
+    items += checks
     if options.write:
         add_image_links()
     print(f"{len(items) - failed} passed, {failed} failed")

@@ -144,4 +144,25 @@ TEST(Evaluate, DeepNestingIsRefusedNotOverflowed) {
     EXPECT_EQ(run(fine + " ").text, "1");
 }
 
+// The statement is level 1 of 1000; each parenthesis and the value after '='
+// go one level deeper.
+TEST(Evaluate, NestingLimitCountsEveryLevel) {
+    const auto nested = [](const std::string& prefix, int parentheses) {
+        return prefix + std::string(static_cast<std::size_t>(parentheses), '(') + "1" +
+               std::string(static_cast<std::size_t>(parentheses), ')') + " ";
+    };
+    const struct {
+        const char* prefix;
+        int parentheses;
+        const char* error;
+    } rows[] = {
+        {"", 999, ""},
+        {"", 1000, "Expression nested too deeply"},
+        {"VAR x = ", 998, ""},
+        {"VAR x = ", 999, "Expression nested too deeply"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(run(nested(row.prefix, row.parentheses)).error, row.error) << row.prefix << row.parentheses;
+}
+
 }  // namespace

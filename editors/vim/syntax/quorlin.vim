@@ -20,13 +20,16 @@ syntax match quorlinColor "#\x*"
 
 " Strings with their escapes: \" \\ \n \t and three decimal digits.
 syntax match quorlinEscape contained "\\\(\d\d\d\|.\|$\)"
-syntax region quorlinString start=+"+ skip=+\\\\\|\\"+ end=+"+ contains=quorlinEscape
+syntax region quorlinString matchgroup=quorlinQuote start=+"+ skip=+\\\\\|\\"+ end=+"+ contains=quorlinEscape
 
 " Comments are braces, and they nest.
 syntax region quorlinComment start="{" end="}" contains=quorlinComment,quorlinTodo
 syntax keyword quorlinTodo contained TODO FIXME XXX
 
 syntax match quorlinOperator "[-+*/=]"
+
+" Brackets, commas and semicolons (quotes are marked inside the string region).
+syntax match quorlinDelimiter "[(),;]"
 
 highlight default link quorlinStatement Statement
 highlight default link quorlinFunction Function
@@ -38,5 +41,7 @@ highlight default link quorlinEscape SpecialChar
 highlight default link quorlinComment Comment
 highlight default link quorlinTodo Todo
 highlight default link quorlinOperator Operator
+highlight default link quorlinDelimiter Delimiter
+highlight default link quorlinQuote Delimiter
 
 let b:current_syntax = "quorlin"
