@@ -160,7 +160,6 @@ def check_installed(root):
         if problem:
             failed += 1
             print(f"FAIL installed checked example {number}: {problem}")
-    items += checks
     for name, source in items:
         with tempfile.TemporaryDirectory(prefix="quorlin-installed-") as workdir:
             script = source
@@ -176,7 +175,7 @@ def check_installed(root):
         if problem:
             failed += 1
             print(f"FAIL installed {name}: {problem}")
-    print(f"{len(items) - failed} installed examples passed, {failed} failed")
+    print(f"{len(items) + len(checks) - failed} installed examples passed, {failed} failed")
     return 1 if failed or not items else 0
 
 
