@@ -15,7 +15,4 @@ inline constexpr int maxIncludeFiles = 20;
 // depth a script is refused instead of exhausting the stack.
 inline constexpr int maxNestingDepth = 1000;
 
-// Growth step of the buffer in which the lexer gathers a token's text.
-inline constexpr unsigned tokenBufferStep = 1024;
-
 }  // namespace limits

@@ -52,6 +52,17 @@ void String::setBytes(const char* bytes, std::size_t count) {
     assign(bytes, static_cast<std::uint32_t>(count));
 }
 
+void String::appendBytes(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (count >= UINT32_MAX - length_) throw std::bad_alloc();
+    const auto total = static_cast<std::uint32_t>(length_ + count);
+    if (total > capacity_) grow(total);
+    char* text = data();
+    std::memcpy(text + length_, bytes, count);
+    length_ = total;
+    text[length_] = '\0';
+}
+
 String& String::operator=(const char* text) {
     if (!text) text = "";
     const std::size_t count = std::strlen(text);

@@ -84,6 +84,8 @@ public:
         length_ = 0;
         data()[0] = '\0';
     }
+    // Appends count bytes (not from inside this text).
+    void appendBytes(const char* bytes, std::size_t count);
     void append(char c) {
         if (length_ == capacity_) grow(length_ + 1);
         char* bytes = data();

@@ -1,24 +1,17 @@
 #include "script/Scanner.h"
 
-#include <cstdio>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace {
+
+// Bytes read from a file at a time.
+constexpr std::uint32_t chunkSize = 1u << 16;
+
 constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-// Bytes read from a file at a time, and bytes kept before the position
-// being read when the window moves on (the scanner looks back at most a few).
-constexpr std::uint32_t chunkSize = 1u << 16;
-constexpr std::uint32_t keptBehind = 64;
-
-void endLine() {
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 constexpr TokenKind punctuationKind(char c) {
     switch (c) {
@@ -34,54 +27,50 @@ constexpr TokenKind punctuationKind(char c) {
         default: return TokenKind::None;
     }
 }
-}  // namespace
 
-void Scanner::init(const char* text, std::uint32_t length) {
-    file_ = nullptr;
-    chunk_.clear();
-    window_ = text;
-    windowStart_ = 0;
-    windowLength_ = text ? length : 0;
-    length_ = windowLength_;
-    position_ = 0;
-    line_ = 1;
-    tokenText_.clear();
-    peeked_.valid = false;
-}
+// What a byte starts, looked up once per byte between tokens.
+enum class ByteClass : std::uint8_t { Other, Letter, Digit, Quote, Hash, Punctuation, Brace, LineFeed, Nul };
 
-void Scanner::initStream(std::FILE* file, std::uint32_t length) {
-    init(nullptr, 0);
-    file_ = file;
-    length_ = length;
-    chunk_.assign(chunkSize + keptBehind, '\0');
-    window_ = chunk_.data();
-}
-
-char Scanner::refill(std::uint32_t at) {
-    if (!file_ || at >= length_) return '\0';
-    for (;;) {
-        const std::uint32_t windowEnd = windowStart_ + windowLength_;
-        std::uint32_t keepFrom = at > keptBehind ? at - keptBehind : 0;
-        if (keepFrom < windowStart_) keepFrom = windowStart_;
-        if (keepFrom > windowEnd) keepFrom = windowEnd;
-        const std::uint32_t kept = windowEnd - keepFrom;
-        if (kept) std::memmove(chunk_.data(), chunk_.data() + (keepFrom - windowStart_), kept);
-        const std::size_t room = chunk_.size() - kept;
-        const std::size_t got = std::fread(chunk_.data() + kept, 1, room, file_);
-        windowStart_ = keepFrom;
-        windowLength_ = kept + static_cast<std::uint32_t>(got);
-        if (got == 0) {
-            // The file ended before its size said: it ends here.
-            length_ = windowEnd;
-            return '\0';
-        }
-        if (at - windowStart_ < windowLength_) return window_[at - windowStart_];
+constexpr std::array<ByteClass, 256> byteClasses = [] {
+    std::array<ByteClass, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const char b = static_cast<char>(c);
+        ByteClass k = ByteClass::Other;
+        if (isLetter(b)) k = ByteClass::Letter;
+        else if (isDigit(b)) k = ByteClass::Digit;
+        else if (b == '"') k = ByteClass::Quote;
+        else if (b == '#') k = ByteClass::Hash;
+        else if (punctuationKind(b) != TokenKind::None) k = ByteClass::Punctuation;
+        else if (b == '{') k = ByteClass::Brace;
+        else if (b == '\n') k = ByteClass::LineFeed;
+        else if (b == '\0') k = ByteClass::Nul;  // also the mark after the bytes at hand
+        table[static_cast<std::size_t>(c)] = k;
     }
+    return table;
+}();
+
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet byteSet(bool (*member)(char)) {
+    ByteSet set{};
+    for (int c = 0; c < 256; ++c) set[static_cast<std::size_t>(c)] = member(static_cast<char>(c));
+    return set;
+}
+constexpr ByteSet wordBytes = byteSet([](char b) { return isLetter(b) || isDigit(b); });
+constexpr ByteSet numberBytes = byteSet([](char b) { return isDigit(b) || b == '.'; });
+constexpr ByteSet hexBytes = byteSet([](char b) { return isHexDigit(b); });
+// Bytes a string literal takes as they are.
+constexpr ByteSet plainStringBytes =
+    byteSet([](char b) { return b != '"' && b != '\\' && b != '\t' && b != '\r' && b != '\n' && b != '\0'; });
+// Bytes a comment passes over without a second look.
+constexpr ByteSet plainCommentBytes = byteSet([](char b) { return b != '{' && b != '}' && b != '\n' && b != '\0'; });
+
+unsigned char byteValue(char c) { return static_cast<unsigned char>(c); }
+
+void endLine() {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
-TokenKind Scanner::keywordKind(const String& word) { return keywordKind(word.c_str(), word.length()); }
-
-namespace {
 // The keywords of each length, so that a word is compared only with those.
 constexpr std::size_t longestKeyword = 14;
 struct KeywordsOfLength {
@@ -96,7 +85,63 @@ constexpr std::array<KeywordsOfLength, longestKeyword + 1> keywordsByLength = []
     }
     return table;
 }();
+
 }  // namespace
+
+void Scanner::init(const char* text, std::uint32_t length) {
+    file_ = nullptr;
+    length_ = text ? length : 0;
+    // The bytes are kept with a NUL after them, which stops every scanning loop.
+    buffer_.assign(length_ + 1, '\0');
+    if (length_) std::memcpy(buffer_.data(), text, length_);
+    window_ = buffer_.data();
+    cur_ = window_;
+    keepFrom_ = window_;
+    limit_ = window_ + length_;
+    base_ = 0;
+    line_ = 1;
+    traces_.clear();
+    peeked_.valid = false;
+}
+
+void Scanner::initStream(std::FILE* file, std::uint32_t length) {
+    init(nullptr, 0);
+    file_ = file;
+    length_ = length;
+}
+
+bool Scanner::more(const char*& p) {
+    const std::uint32_t end = base_ + static_cast<std::uint32_t>(limit_ - window_);
+    if (!file_ || end >= length_) return false;
+    // The bytes from keepFrom_ on move to the buffer's start, and the next
+    // chunk is read after them.
+    const auto keep = static_cast<std::size_t>(limit_ - keepFrom_);
+    const std::uint32_t keepOffset = end - static_cast<std::uint32_t>(keep);
+    const auto pOffset = static_cast<std::size_t>(p - keepFrom_);
+    if (buffer_.size() < keep + chunkSize + 1) {
+        std::vector<char> larger(std::max(keep + chunkSize + 1, buffer_.size() * 2));
+        if (keep) std::memcpy(larger.data(), keepFrom_, keep);
+        buffer_.swap(larger);
+    } else if (keep) {
+        std::memmove(buffer_.data(), keepFrom_, keep);
+    }
+    const std::size_t room = buffer_.size() - keep - 1;
+    const std::size_t wanted = std::min<std::size_t>(room, length_ - end);
+    const std::size_t got = std::fread(buffer_.data() + keep, 1, wanted, file_);
+    buffer_[keep + got] = '\0';  // the mark after the bytes at hand
+    window_ = buffer_.data();
+    base_ = keepOffset;
+    keepFrom_ = window_;
+    limit_ = window_ + keep + got;
+    p = window_ + pOffset;
+    if (got == 0) {
+        length_ = end;  // the file ended before its size said: it ends here
+        return false;
+    }
+    return true;
+}
+
+TokenKind Scanner::keywordKind(const String& word) { return keywordKind(word.c_str(), word.length()); }
 
 TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
     if (length == 0 || length > longestKeyword) return TokenKind::Identifier;
@@ -114,15 +159,6 @@ TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
         if (k == length) return static_cast<TokenKind>(firstKeywordKind + static_cast<int>(i));
     }
     return TokenKind::Identifier;
-}
-
-String Scanner::gatheredText() const {
-    const char* bytes = tokenText_.bytes();
-    if (!bytes) return String();
-    // Only a string literal can hold a NUL: its closing one, or one from a decimal escape.
-    const std::uint32_t length = tokenText_.length();
-    const auto* nul = static_cast<const char*>(std::memchr(bytes, '\0', length));
-    return String::fromBytes(bytes, nul ? static_cast<std::size_t>(nul - bytes) : length);
 }
 
 void Scanner::printTrace(char byte) {
@@ -149,311 +185,232 @@ Token Scanner::scanToken() {
 }
 
 void Scanner::scanToken(Token& out) {
-    if (peeked_.valid && peeked_.start == position_) {
+    if (peeked_.valid) {
         // Taking a peeked token is scanning it a second time, traces included.
         if (!peeked_.traces.empty()) replayTraces(peeked_.traces);
-        position_ = peeked_.end;
-        line_ = peeked_.line;
         peeked_.valid = false;
         out.kind = peeked_.token.kind;
         out.text = std::move(peeked_.token.text);
         return;
     }
-    peeked_.valid = false;
     traces_.clear();
     scan(out);
 }
 
-void Scanner::peekAhead() {
-    if (peeked_.valid && peeked_.start == position_) {
-        replayTraces(peeked_.traces);
-        return;
-    }
-    const std::uint32_t start = position_;
-    const int line = line_;
-    traces_.clear();
-    scan(peeked_.token);
-    keepPeeked(start, line);
-}
-
-// The token just scanned into peeked_.token from start and line is kept
-// there with its traces, and scanning goes back to where it began.
-void Scanner::keepPeeked(std::uint32_t start, int line) {
+void Scanner::keepPeeked(std::uint32_t start, int lineBefore) {
     peeked_.valid = true;
     peeked_.start = start;
-    peeked_.end = position_;
-    peeked_.line = line_;
+    peeked_.lineBefore = lineBefore;
     peeked_.traces.swap(traces_);
-    position_ = start;
-    line_ = line;
+}
+
+Token Scanner::peekToken() {
+    if (!hasMoreInput()) return Token{TokenKind::EndOfInput, "0"};
+    peekKind();
+    return peeked_.token;
+}
+
+TokenKind Scanner::peekKind() {
+    if (!hasMoreInput()) return TokenKind::EndOfInput;
+    if (peeked_.valid) {
+        replayTraces(peeked_.traces);  // peeked once more
+        return peeked_.token.kind;
+    }
+    const std::uint32_t start = offsetOf(cur_);
+    const int lineBefore = line_;
+    traces_.clear();
+    scan(peeked_.token);
+    keepPeeked(start, lineBefore);
+    return peeked_.token.kind;
 }
 
 bool Scanner::scanUnlessPassEnds(Token& out) {
     const auto endsPass = [](TokenKind kind) {
         return kind == TokenKind::Comma || kind == TokenKind::CloseParen || kind == TokenKind::Semicolon;
     };
-    if (peeked_.valid && peeked_.start == position_) {
+    if (peeked_.valid) {
         replayTraces(peeked_.traces);  // peeked once more
         if (endsPass(peeked_.token.kind)) return false;
         scanToken(out);  // and taken
         return true;
     }
-    const std::uint32_t start = position_;
-    const int line = line_;
+    const std::uint32_t start = offsetOf(cur_);
+    const int lineBefore = line_;
     traces_.clear();
     scan(out);
     if (endsPass(out.kind)) {
         // Kept as a peek would have kept it (these tokens carry no text).
         peeked_.token.kind = out.kind;
         peeked_.token.text.clear();
-        keepPeeked(start, line);
+        keepPeeked(start, lineBefore);
         return false;
     }
     // Peeking and then taking it would have traced its escapes twice.
-    replayTraces(traces_);
-    peeked_.valid = false;
+    if (!traces_.empty()) replayTraces(traces_);
     return true;
 }
 
-Token Scanner::peekToken() {
-    if (position_ + 1 >= length_) return Token{TokenKind::EndOfInput, "0"};
-    peekAhead();
-    return peeked_.token;
-}
-
-TokenKind Scanner::peekKind() {
-    if (position_ + 1 >= length_) return TokenKind::EndOfInput;
-    peekAhead();
-    return peeked_.token.kind;
-}
-
-namespace {
-constexpr Scanner::ByteSet byteSet(bool (*member)(char)) {
-    Scanner::ByteSet set{};
-    for (int c = 0; c < 256; ++c) set[static_cast<std::size_t>(c)] = member(static_cast<char>(c));
-    return set;
-}
-constexpr Scanner::ByteSet wordBytes = byteSet([](char b) { return isLetter(b) || isDigit(b); });
-constexpr Scanner::ByteSet numberBytes = byteSet([](char b) { return isDigit(b) || b == '.'; });
-constexpr Scanner::ByteSet plainStringBytes =
-    byteSet([](char b) { return b != '"' && b != '\\' && b != '\t' && b != '\r' && b != '\n' && b != '\0'; });
-
-// What a byte starts, looked up once per byte between tokens.
-enum class ByteClass : std::uint8_t { Other, Letter, Digit, Quote, Hash, Punctuation, Brace, LineFeed };
-
-constexpr std::array<ByteClass, 256> byteClasses = [] {
-    std::array<ByteClass, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        const char b = static_cast<char>(c);
-        ByteClass k = ByteClass::Other;
-        if (isLetter(b)) k = ByteClass::Letter;
-        else if (isDigit(b)) k = ByteClass::Digit;
-        else if (b == '"') k = ByteClass::Quote;
-        else if (b == '#') k = ByteClass::Hash;
-        else if (punctuationKind(b) != TokenKind::None) k = ByteClass::Punctuation;
-        else if (b == '{') k = ByteClass::Brace;
-        else if (b == '\n') k = ByteClass::LineFeed;
-        table[static_cast<std::size_t>(c)] = k;
-    }
-    return table;
-}();
-}  // namespace
-
-void Scanner::scan(Token& token) {
+void Scanner::scan(Token& out) {
+    const char* p = cur_;
     for (;;) {
-        // Separators are skipped straight over the window's bytes.
-        const std::uint32_t windowEnd = windowStart_ + windowLength_;
-        const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
-        while (position_ < stop && position_ >= windowStart_) {
-            const ByteClass k = byteClasses[static_cast<unsigned char>(window_[position_ - windowStart_])];
-            if (k == ByteClass::Other) {
-                ++position_;
-            } else if (k == ByteClass::LineFeed) {
-                ++line_;
-                ++position_;
-            } else {
-                break;
-            }
+        // Separators are skipped; the bytes behind need not be kept. The
+        // NUL after the bytes at hand stops the loop like a NUL in the text.
+        ByteClass k;
+        while ((k = byteClasses[byteValue(*p)]) == ByteClass::Other) ++p;
+        if (k == ByteClass::LineFeed) {
+            ++line_;
+            ++p;
+            continue;
         }
-        if (atEnd(position_)) {
-            token.kind = TokenKind::EndOfInput;
-            token.text.clear();
+        if (k == ByteClass::Nul) {
+            if (p < limit_) {
+                ++p;
+                continue;
+            }
+            keepFrom_ = p;
+            if (more(p)) continue;
+            out.kind = TokenKind::EndOfInput;
+            out.text.clear();
             break;
         }
-        const char c = byteAt(position_);
-        switch (byteClasses[static_cast<unsigned char>(c)]) {
-            case ByteClass::Letter:
-                cutRun(wordBytes, token.text);
-                token.kind = keywordKind(token.text);
-                break;
-            case ByteClass::Quote:
-                if (!cutPlainString(token.text)) {
-                    position_ += scanString(position_);
-                    token.text = gatheredText();
-                }
-                token.kind = TokenKind::StringLiteral;
-                break;
-            case ByteClass::Digit:
-                cutRun(numberBytes, token.text);
-                token.kind = token.text.contains('.') ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
-                break;
-            case ByteClass::Hash:
-                position_ += scanHexDigits(position_);
-                token.kind = TokenKind::ColorLiteral;
-                token.text = gatheredText();
-                break;
+        keepFrom_ = p;
+        const char c = *p;
+        switch (k) {
+            case ByteClass::Letter: p = word(p + 1, out); break;
+            case ByteClass::Digit: p = number(p + 1, out); break;
+            case ByteClass::Quote: p = string(p + 1, out); break;
+            case ByteClass::Hash: p = hexDigits(p + 1, out); break;
             case ByteClass::Punctuation:
-                ++position_;
-                token.kind = punctuationKind(c);
-                token.text.clear();
+                ++p;
+                out.kind = punctuationKind(c);
+                out.text.clear();
                 break;
-            case ByteClass::Brace:
-                position_ += skipComment(position_);
-                continue;
+            case ByteClass::Brace: p = comment(p + 1); continue;
             case ByteClass::LineFeed:
-                ++line_;
-                ++position_;
-                continue;
-            case ByteClass::Other:
-                ++position_;
-                continue;
+            case ByteClass::Nul:
+            case ByteClass::Other: continue;  // not reached: handled above
         }
         break;
     }
-    tokenText_.reset();
+    cur_ = p;
+    keepFrom_ = p;
 }
 
-// Cuts the run of bytes that inRun accepts, starting at the current
-// position: straight from the window when the run ends inside it, else
-// gathered byte by byte as further chunks are read.
-void Scanner::cutRun(const ByteSet& inRun, String& out) {
-    const std::uint32_t start = position_;
-    std::uint32_t at = start;
-    if (start >= windowStart_) {
-        const std::uint32_t windowEnd = windowStart_ + windowLength_;
-        const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
-        const char* const first = window_ + (start - windowStart_);
-        const char* const end = window_ + (stop - windowStart_);
-        const char* q = first;
-        while (q < end && inRun[static_cast<unsigned char>(*q)]) ++q;
-        const auto count = static_cast<std::uint32_t>(q - first);
-        at = start + count;
-        if (at < stop || at == length_) {
-            position_ = at;
-            out.setBytes(first, count);
-            return;
+const char* Scanner::word(const char* p, Token& out) {
+    for (;;) {
+        while (wordBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
+        if (p < limit_ || !more(p)) break;
+    }
+    const auto length = static_cast<std::uint32_t>(p - keepFrom_);
+    out.text.setBytes(keepFrom_, length);
+    out.kind = keywordKind(keepFrom_, length);
+    return p;
+}
+
+const char* Scanner::number(const char* p, Token& out) {
+    for (;;) {
+        while (numberBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
+        if (p < limit_ || !more(p)) break;
+    }
+    const auto length = static_cast<std::size_t>(p - keepFrom_);
+    out.text.setBytes(keepFrom_, length);
+    out.kind = std::memchr(keepFrom_, '.', length) ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
+    return p;
+}
+
+const char* Scanner::hexDigits(const char* p, Token& out) {
+    for (;;) {
+        while (hexBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
+        if (p < limit_ || !more(p)) break;
+    }
+    out.text.setBytes(keepFrom_ + 1, static_cast<std::size_t>(p - keepFrom_ - 1));  // without the '#'
+    out.kind = TokenKind::ColorLiteral;
+    return p;
+}
+
+// A literal's text is gathered in out.text: runs of plain bytes at once,
+// escapes one by one. The text ends at its first NUL (a NUL byte or a
+// decimal escape of 0); the literal itself goes on to its closing quote.
+const char* Scanner::string(const char* p, Token& out) {
+    out.kind = TokenKind::StringLiteral;
+    out.text.clear();
+    bool cut = false;
+    const auto gather = [&](const char* bytes, std::size_t count) {
+        if (!cut) out.text.appendBytes(bytes, count);
+    };
+    const auto add = [&](char c) {
+        if (c == '\0') cut = true;
+        if (!cut) out.text.append(c);
+    };
+    for (;;) {
+        const char* run = p;
+        while (plainStringBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
+        if (p > run) gather(run, static_cast<std::size_t>(p - run));
+        if (p == limit_) {
+            keepFrom_ = p;
+            if (!more(p)) return p;  // unterminated: the literal ends with the text
+            continue;
         }
-        tokenText_.append(first, count);
-    }
-    for (; !atEnd(at); ++at) {
-        const char c = byteAt(at);
-        if (!inRun[static_cast<unsigned char>(c)]) break;
-        tokenText_.push(c);
-    }
-    position_ = at;
-    out = gatheredText();
-}
-
-bool Scanner::cutPlainString(String& out) {
-    const std::uint32_t start = position_ + 1;
-    if (start < windowStart_) return false;
-    const std::uint32_t windowEnd = windowStart_ + windowLength_;
-    const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
-    if (start >= stop) return false;
-    const char* const first = window_ + (start - windowStart_);
-    const char* const end = window_ + (stop - windowStart_);
-    const char* q = first;
-    while (q < end && plainStringBytes[static_cast<unsigned char>(*q)]) ++q;
-    if (q == end || *q != '"') return false;
-    const auto count = static_cast<std::uint32_t>(q - first);
-    out.setBytes(first, count);
-    position_ = start + count + 1;
-    return true;
-}
-
-std::uint32_t Scanner::scanHexDigits(std::uint32_t start) {
-    std::uint32_t at = start + 1;
-    for (; !atEnd(at); ++at) {
-        const char c = byteAt(at);
-        if (!isHexDigit(c)) break;
-        tokenText_.push(c);
-    }
-    return at - start;
-}
-
-std::uint32_t Scanner::scanString(std::uint32_t start) {
-    std::uint32_t at = start + 1;
-    while (!atEnd(at)) {
-        // A run of plain bytes is copied at once while it lies in the window.
-        if (at >= windowStart_ && at - windowStart_ < windowLength_) {
-            const std::uint32_t windowEnd = windowStart_ + windowLength_;
-            const std::uint32_t stop = windowEnd < length_ ? windowEnd : length_;
-            const char* run = window_ + (at - windowStart_);
-            const char* end = window_ + (stop - windowStart_);
-            const char* q = run;
-            while (q < end && *q != '"' && *q != '\\' && *q != '\t' && *q != '\r' && *q != '\n') ++q;
-            if (q > run) {
-                tokenText_.append(run, static_cast<std::uint32_t>(q - run));
-                at += static_cast<std::uint32_t>(q - run);
-                continue;
-            }
-        }
-        const char c = byteAt(at);
-        if (c == '"') break;
-        if (c == '\t' || c == '\r') {
-            ++at;
-        } else if (c == '\n') {
-            ++line_;
-            ++at;
-        } else if (c == '\\') {
-            if (atEnd(at + 1)) {  // a backslash as the last byte ends the literal
-                at = length_;
-                break;
-            }
-            const char escape = byteAt(at + 1);
-            at += 2;
-            switch (escape) {
-                case '"': tokenText_.push('"'); break;
-                case '\\': tokenText_.push('\\'); break;
-                case 'n': tokenText_.push('\n'); break;
-                case 't': tokenText_.push('\t'); break;
-                case '\n':
-                case '\r': break;  // an escaped line break disappears and is not counted
-                default: {
-                    const bool decimal = isDigit(escape) && !atEnd(at + 1) && isDigit(byteAt(at)) && isDigit(byteAt(at + 1));
-                    if (decimal) {
-                        const int number = (escape - '0') * 100 + (byteAt(at) - '0') * 10 + (byteAt(at + 1) - '0');
-                        const char byte = static_cast<char>(static_cast<unsigned char>(number % 256));
-                        tokenText_.push(byte);
-                        traceDecimalEscape(byte);
-                        at += 2;
-                    } else {
-                        tokenText_.push(escape);
+        const char c = *p++;
+        switch (c) {
+            case '"': return p;
+            case '\t':
+            case '\r': break;
+            case '\n': ++line_; break;
+            case '\0': cut = true; break;
+            default: {  // a backslash: the escape byte comes next
+                keepFrom_ = p;
+                const int escape = byteAt(p);
+                if (escape < 0) return p;  // a backslash as the last byte ends the literal
+                ++p;
+                switch (escape) {
+                    case '"': add('"'); break;
+                    case '\\': add('\\'); break;
+                    case 'n': add('\n'); break;
+                    case 't': add('\t'); break;
+                    case '\n':
+                    case '\r': break;  // an escaped line break disappears and is not counted
+                    default: {
+                        // Three decimal digits give the byte of that number (modulo 256).
+                        keepFrom_ = p;
+                        bool decimal = false;
+                        if (isDigit(static_cast<char>(escape))) {
+                            while (limit_ - p < 2 && more(p)) {
+                            }
+                            decimal = limit_ - p >= 2 && isDigit(p[0]) && isDigit(p[1]);
+                        }
+                        if (decimal) {
+                            const int number = (escape - '0') * 100 + (p[0] - '0') * 10 + (p[1] - '0');
+                            const char byte = static_cast<char>(static_cast<unsigned char>(number % 256));
+                            add(byte);
+                            traceDecimalEscape(byte);
+                            p += 2;
+                        } else {
+                            add(static_cast<char>(escape));
+                        }
                     }
                 }
             }
-        } else {
-            tokenText_.push(c);
-            ++at;
         }
     }
-    if (!atEnd(at)) ++at;  // the closing quote
-    tokenText_.push('\0');
-    return at - start;
 }
 
-std::uint32_t Scanner::skipComment(std::uint32_t start) {
-    std::uint32_t at = start + 1;
+const char* Scanner::comment(const char* p) {
     int depth = 1;
-    while (!atEnd(at)) {
-        const char c = byteAt(at++);
+    for (;;) {
+        while (plainCommentBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
+        if (p == limit_) {
+            keepFrom_ = p;
+            if (!more(p)) return p;  // unterminated: the comment ends with the text
+            continue;
+        }
+        const char c = *p++;
         if (c == '\n') {
             ++line_;
         } else if (c == '{') {
             ++depth;
         } else if (c == '}' && --depth == 0) {
-            break;
+            return p;
         }
     }
-    return at - start;
 }

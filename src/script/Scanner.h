@@ -1,28 +1,29 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "compiler/ByteBuffer.h"
-#include "compiler/Limits.h"
 #include "script/Token.h"
 
 // Cuts the bytes of one script file into tokens, one at a time. Never reports
 // an error and never reads past the end of the text: bytes that start no
 // token are skipped, and every literal or comment ends at the end at the latest.
 //
-// The bytes come either from memory or, for script files, from the file in
-// chunks read as scanning moves forward, so that a script of any length is
-// read in little memory. A peeked token is kept until it is taken, so no
-// token is scanned twice and scanning never has to go back.
+// The scanner reads the text as one contiguous run of bytes, [cur_, limit_),
+// with one function per kind of token walking it through byte tables; a NUL
+// after limit_ stops every walk without a bounds test per byte. Only
+// one primitive, more(), knows that a script file is read in chunks as
+// scanning moves on (so a script of any length costs little memory): when a
+// token function reaches limit_, more() makes further bytes available,
+// keeping the current token's bytes together.
+//
+// A peeked token is kept, scanned, until it is taken, so no token is scanned
+// twice; the position a peek leaves behind is the token's start, as if the
+// scan had been undone.
 class Scanner {
 public:
-    // A set of bytes, by byte value.
-    using ByteSet = std::array<bool, 256>;
-
     Scanner() = default;
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
@@ -35,8 +36,11 @@ public:
 
     // True while at least two unread bytes remain: a file's last byte never
     // counts as remaining input.
-    bool hasMoreInput() const { return position_ + 1 < length_; }
-    int line() const { return line_; }
+    bool hasMoreInput() const {
+        const std::uint32_t at = position();
+        return at < length_ && length_ - at >= 2;
+    }
+    int line() const { return peeked_.valid ? peeked_.lineBefore : line_; }
 
     // Consumes and returns the next token; EndOfInput at the end, every time.
     Token scanToken();
@@ -58,49 +62,57 @@ public:
     static TokenKind keywordKind(const char* word, std::uint32_t length);
 
 private:
-    bool atEnd(std::uint32_t at) const { return at >= length_; }
-    char byteAt(std::uint32_t at) {
-        const std::uint32_t offset = at - windowStart_;
-        return offset < windowLength_ ? window_[offset] : refill(at);
+    // The offset in the text of the next byte to be read (a peeked token
+    // not yet taken is still unread).
+    std::uint32_t position() const {
+        return peeked_.valid ? peeked_.start : base_ + static_cast<std::uint32_t>(cur_ - window_);
     }
-    char refill(std::uint32_t at);
-    void scan(Token& token);
-    // Makes sure the token at the current position is in peeked_.
-    void peekAhead();
-    void keepPeeked(std::uint32_t start, int line);
-    void replayTraces(const std::vector<char>& traces) const;
-    std::uint32_t scanString(std::uint32_t start);
-    void cutRun(const ByteSet& inRun, String& out);
-    // A literal without escapes, line breaks, tabs or NULs that ends inside
-    // the window is cut straight from it; false when the literal needs the full scan.
-    bool cutPlainString(String& out);
-    std::uint32_t scanHexDigits(std::uint32_t start);
-    std::uint32_t skipComment(std::uint32_t start);
+    std::uint32_t offsetOf(const char* p) const { return base_ + static_cast<std::uint32_t>(p - window_); }
+
+    // The one primitive that reads: makes at least one byte after p
+    // available (p must be limit_), keeping the bytes from keepFrom_ on;
+    // moves p and keepFrom_ with the bytes. False at the end of the text.
+    bool more(const char*& p);
+
+    // Scans the next token into out, tracing its decimal escapes.
+    void scan(Token& out);
+    // The token classes: each takes the position after the token's first
+    // byte and returns the position after the token.
+    const char* word(const char* p, Token& out);
+    const char* number(const char* p, Token& out);
+    const char* hexDigits(const char* p, Token& out);
+    const char* string(const char* p, Token& out);
+    const char* comment(const char* p);
+    // The byte at p, reading on when p is at the window's end; -1 at the end of the text.
+    int byteAt(const char*& p) { return p < limit_ || more(p) ? static_cast<unsigned char>(*p) : -1; }
+
     void traceDecimalEscape(char byte);
     static void printTrace(char byte);
-    // The gathered text up to its first NUL.
-    String gatheredText() const;
+    void replayTraces(const std::vector<char>& traces) const;
+    // Keeps the token just scanned into peeked_.token as the peeked one.
+    void keepPeeked(std::uint32_t start, int lineBefore);
 
-    std::uint32_t position_ = 0;
+    // The bytes at hand: window_[0] is the text's byte base_, cur_ the next
+    // one to read, limit_ the end of what is at hand (never past the text).
+    const char* window_ = nullptr;
+    const char* cur_ = nullptr;
+    const char* limit_ = nullptr;
+    std::uint32_t base_ = 0;
     std::uint32_t length_ = 0;
     int line_ = 1;
-    ByteBuffer tokenText_{limits::tokenBufferStep};
-
-    // The bytes from windowStart_ on that are at hand.
-    const char* window_ = nullptr;
-    std::uint32_t windowStart_ = 0;
-    std::uint32_t windowLength_ = 0;
+    // Where the token being scanned starts: more() keeps it.
+    const char* keepFrom_ = nullptr;
     std::FILE* file_ = nullptr;
-    std::vector<char> chunk_;
+    std::vector<char> buffer_;
 
     // Decimal escapes met while scanning the current token.
     std::vector<char> traces_;
-    // The peeked token, kept until it is taken.
+    // The peeked token, kept until it is taken; cur_ and line_ then stand
+    // after it while position() and line() still answer for its start.
     struct Peeked {
         bool valid = false;
         std::uint32_t start = 0;
-        std::uint32_t end = 0;
-        int line = 1;
+        int lineBefore = 1;
         Token token;
         std::vector<char> traces;
     } peeked_;
