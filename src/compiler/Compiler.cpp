@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "compiler/Limits.h"
 #include "pdf/OutputFile.h"
 
 #include "script/Evaluator.h"
@@ -25,6 +26,12 @@ bool canOpen(const String& path, FileIdentity& identity) {
 String inDirectory(const String& directory, const String& name) { return directory + "/" + name; }
 
 }  // namespace
+
+void Compiler::addFrames(std::size_t upTo) {
+    // Depths go one past the nesting limit, where the refusal is reported.
+    if (frames_.capacity() == 0) frames_.reserve(static_cast<std::size_t>(limits::maxNestingDepth) + 2);
+    while (frames_.size() <= upTo) frames_.emplace_back();
+}
 
 void Compiler::reportError(const String& message) {
     if (fatal_) return;
@@ -87,15 +94,19 @@ Token Compiler::nextToken() {
 }
 
 void Compiler::nextToken(Token& out) {
-    if (!hasMoreInput()) {
-        out.kind = TokenKind::EndOfInput;
-        out.text = "-1";
-        return;
+    Scanner* scanner = &includeStack.back()->scanner();
+    if (!scanner->hasMoreInput()) {
+        if (!anyFileHasInput()) {
+            out.kind = TokenKind::EndOfInput;
+            out.text = "-1";
+            return;
+        }
+        // Included files that ran out are dropped here, when the next token
+        // is wanted; some file has input, so the main file always stays.
+        while (!includeStack.back()->hasMoreInput()) includeStack.pop_back();
+        scanner = &includeStack.back()->scanner();
     }
-    // Included files that ran out are dropped here, when the next token is
-    // wanted; some file has input, so the main file always stays.
-    while (!includeStack.back()->hasMoreInput()) includeStack.pop_back();
-    includeStack.back()->scanner().scanToken(out);
+    scanner->scanToken(out);
     statementTokens.record(out);
 }
 
@@ -116,7 +127,8 @@ bool Compiler::nextTokenUnlessPassEnds(Token& out) {
 
 bool Compiler::parseArguments(ArgumentList& list) {
     list.clear();
-    Token token = nextToken();
+    Token& token = frameAt(nestingDepth).argumentToken;
+    nextToken(token);
     if (token.kind != TokenKind::OpenParen) {
         reportError("Expected '(' token");
         return false;
@@ -124,7 +136,7 @@ bool Compiler::parseArguments(ArgumentList& list) {
     if (peekKind() == TokenKind::CloseParen) nextToken(token);
     for (;;) {
         if (token.kind == TokenKind::CloseParen) return true;
-        list.append(evaluate(*this));
+        evaluateInto(*this, list.appendNew());
         nextToken(token);
         if (token.kind != TokenKind::Comma && token.kind != TokenKind::CloseParen) {
             reportError("Expected ',' or ')' token");
@@ -171,7 +183,7 @@ bool Compiler::compile(const char* outputName, const char* inputName, const Stri
             if (!saved) reportError("Unable to save output to file");
             return true;
         }
-        evaluate(*this);
+        evaluateInto(*this, passValue_);
         if (failed_) {
             pdf.close();
             return false;

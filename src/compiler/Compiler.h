@@ -83,8 +83,28 @@ public:
     // How deeply evaluations are nested right now.
     int nestingDepth = 0;
 
+    // What an evaluation at one depth works with: its token, its left
+    // operand and the token its argument lists are read with. One frame per
+    // depth, kept for the whole compilation, so that their storage is reused.
+    struct EvaluationFrame {
+        Token token;
+        Value leftOperand;
+        Token argumentToken;
+    };
+    EvaluationFrame& frameAt(int depth) {
+        const auto at = static_cast<std::size_t>(depth);
+        if (at >= frames_.size()) addFrames(at);
+        return frames_[at];
+    }
+
 private:
     bool anyFileHasInput() const;
+    void addFrames(std::size_t upTo);
+    // Frames of evaluation depths, room for every depth reserved up front,
+    // so that a frame never moves.
+    std::vector<EvaluationFrame> frames_;
+    // The value of a pass of the compile loop, which is dropped.
+    Value passValue_;
     // The files locateFile found, by device and inode, with the path found.
     std::map<std::pair<std::uint64_t, std::uint64_t>, String> inputFiles_;
     bool failed_ = false;

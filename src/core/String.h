@@ -39,7 +39,15 @@ public:
         }
         return *this;
     }
-    ~String() { release(); }
+    // Exchanges the bytes (and storage) of two texts.
+    void swap(String& other) noexcept {
+        String held(std::move(other));
+        other.takeFrom(*this);
+        takeFrom(held);
+    }
+    ~String() {
+        if (heap_) delete[] heap_;
+    }
     String(const char* text);  // NOLINT(google-explicit-constructor): texts convert freely
     explicit String(double value);
     explicit String(int value);
@@ -150,7 +158,7 @@ private:
         other.inline_[0] = '\0';
     }
     void release() {
-        delete[] heap_;
+        if (heap_) delete[] heap_;
         heap_ = nullptr;
         length_ = 0;
         capacity_ = inlineCapacity;

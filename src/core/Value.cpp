@@ -14,13 +14,13 @@ enum class Op { Add, Subtract, Multiply };
 Value arithmetic(const Value& left, const Value& right, Op op) {
     if (!isNumber(left.type()) || !isNumber(right.type())) return Value();
     if (left.type() == ValueType::Integer && right.type() == ValueType::Integer) {
-        const std::uint32_t a = bits(left.text().toInt());
-        const std::uint32_t b = bits(right.text().toInt());
+        const std::uint32_t a = bits(left.integer());
+        const std::uint32_t b = bits(right.integer());
         const std::uint32_t r = op == Op::Add ? a + b : op == Op::Subtract ? a - b : a * b;
-        return Value(ValueType::Integer, String(wrap(r)));
+        return Value::integer(wrap(r));
     }
-    const double a = left.text().toReal();
-    const double b = right.text().toReal();
+    const double a = left.real();
+    const double b = right.real();
     const double r = op == Op::Add ? a + b : op == Op::Subtract ? a - b : a * b;
     return Value(ValueType::Real, String(r));
 }
@@ -37,5 +37,5 @@ Value Value::multiply(const Value& left, const Value& right) { return arithmetic
 
 Value Value::divide(const Value& left, const Value& right) {
     if (!isNumber(left.type()) || !isNumber(right.type())) return Value();
-    return Value(ValueType::Real, String(left.text().toReal() / right.text().toReal()));
+    return Value(ValueType::Real, String(left.real() / right.real()));
 }

@@ -15,6 +15,11 @@ public:
         inlineCount_ = 0;
         overflow_.clear();
     }
+    // A new last argument for the caller to fill in place.
+    Value& appendNew() {
+        if (inlineCount_ < inline_.size()) return inline_[inlineCount_++];
+        return overflow_.emplace_back();
+    }
     void append(Value&& value) {
         if (inlineCount_ < inline_.size())
             inline_[inlineCount_++] = std::move(value);
@@ -26,8 +31,8 @@ public:
         return index < inline_.size() ? inline_[index] : overflow_[index - inline_.size()];
     }
     const String& text(std::uint32_t index) const { return at(index).text(); }
-    double real(std::uint32_t index) const { return at(index).text().toReal(); }
-    int integer(std::uint32_t index) const { return at(index).text().toInt(); }
+    double real(std::uint32_t index) const { return at(index).real(); }
+    int integer(std::uint32_t index) const { return at(index).integer(); }
 
 private:
     std::array<Value, 6> inline_;

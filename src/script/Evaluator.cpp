@@ -34,10 +34,12 @@ private:
 // operator are the caller's evaluation state.
 void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperand, TokenKind& pendingOperator) {
     switch (token.kind) {
-        case TokenKind::StringLiteral: result.set(ValueType::Text, std::move(token.text)); return;
-        case TokenKind::IntegerLiteral: result.set(ValueType::Integer, std::move(token.text)); return;
-        case TokenKind::RealLiteral: result.set(ValueType::Real, std::move(token.text)); return;
-        case TokenKind::ColorLiteral: result.set(ValueType::Color, std::move(token.text)); return;
+        // The token's text goes into the value, and the value's old storage
+        // to the token for the next one.
+        case TokenKind::StringLiteral: result.swapIn(ValueType::Text, token.text); return;
+        case TokenKind::IntegerLiteral: result.swapIn(ValueType::Integer, token.text); return;
+        case TokenKind::RealLiteral: result.swapIn(ValueType::Real, token.text); return;
+        case TokenKind::ColorLiteral: result.swapIn(ValueType::Color, token.text); return;
         case TokenKind::Identifier: {
             const std::int64_t index = compiler.variables.find(token.text);
             if (index < 0) {
@@ -45,13 +47,13 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
                 return;
             }
             const auto at = static_cast<std::uint32_t>(index);
-            result.set(compiler.variables.typeAt(at), compiler.variables.valueAt(at));
+            result = compiler.variables.at(at);
             return;
         }
         case TokenKind::Comma: compiler.reportError("Unexpected ',' found"); return;
         case TokenKind::Semicolon: compiler.statementTokens.clear(); return;
         case TokenKind::OpenParen:
-            result = evaluate(compiler);
+            evaluateInto(compiler, result);
             compiler.nextToken(token);
             if (token.kind != TokenKind::CloseParen) compiler.reportError("Expected ')' token");
             return;
@@ -59,13 +61,14 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
         case TokenKind::Minus:
         case TokenKind::Star:
         case TokenKind::Slash:
-            leftOperand = result;
-            result = Value();
+            // The left operand takes the result (a swap, so that no text is copied).
+            leftOperand.swap(result);
+            result.reset();
             pendingOperator = token.kind;
             return;
-        case TokenKind::Equals: result = assign(compiler); return;
-        case TokenKind::True: result.set(ValueType::Integer, "0"); return;
-        case TokenKind::False: result.set(ValueType::Integer, "1"); return;
+        case TokenKind::Equals: assign(compiler, result); return;
+        case TokenKind::True: result.setInteger(0); return;
+        case TokenKind::False: result.setInteger(1); return;
         case TokenKind::PageWidthConstant: result = pageMetric(compiler.pdf.pageWidth()); return;
         case TokenKind::PageHeightConstant: result = pageMetric(compiler.pdf.pageHeight()); return;
         case TokenKind::PageCentreConstant: result = pageMetric(compiler.pdf.pageCentre()); return;
@@ -83,19 +86,29 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
 }  // namespace
 
 Value evaluate(Compiler& compiler) {
-    NestingGuard guard(compiler);
-    // Every path returns result itself, so it is built in the caller's place.
     Value result;
+    evaluateInto(compiler, result);
+    return result;
+}
+
+void evaluateInto(Compiler& compiler, Value& result) {
+    result.reset();
+    NestingGuard guard(compiler);
     if (guard.tooDeep()) {
         compiler.reportFatalError("Expression nested too deeply");
-        return result;
+        return;
     }
-    Value leftOperand;
+    // The token and left operand of this depth are kept by the compiler, so
+    // that their storage serves every evaluation at this depth.
+    Compiler::EvaluationFrame& frame = compiler.frameAt(compiler.nestingDepth);
+    Token& token = frame.token;
+    Value& leftOperand = frame.leftOperand;
+    leftOperand.reset();
     TokenKind pendingOperator = TokenKind::None;
-    Token token = compiler.nextToken();
+    compiler.nextToken(token);
     while (token.kind != TokenKind::EndOfInput) {
         dispatch(compiler, token, result, leftOperand, pendingOperator);
-        if (compiler.hasError()) return result;
+        if (compiler.hasError()) return;
         const bool stop = !compiler.nextTokenUnlessPassEnds(token);
         if (!result.isNone() && !leftOperand.isNone() && pendingOperator != TokenKind::None) {
             result = apply(pendingOperator, leftOperand, result);
@@ -104,24 +117,26 @@ Value evaluate(Compiler& compiler) {
         }
         if (stop) break;
     }
-    return result;
 }
 
-Value assign(Compiler& compiler) {
+void assign(Compiler& compiler, Value& result) {
     const auto& target = compiler.statementTokens.lastIdentifier();
     if (!target) {
         compiler.reportError("Invalid left hand side parameter for assignment operator");
-        return Value();
+        result.reset();
+        return;
     }
     const std::int64_t index = compiler.variables.find(*target);
     if (index < 0) {
         compiler.reportError("Unknown identifier found");
-        return Value();
+        result.reset();
+        return;
     }
     const auto at = static_cast<std::uint32_t>(index);
-    Value rhs = evaluate(compiler);
-    if (compiler.hasError()) return Value();
-    compiler.variables.setValueAt(at, rhs.text());
-    compiler.variables.setTypeAt(at, rhs.type());
-    return rhs;
+    evaluateInto(compiler, result);
+    if (compiler.hasError()) {
+        result.reset();
+        return;
+    }
+    compiler.variables.assign(at, result);
 }

@@ -71,17 +71,24 @@ void endLine() {
     std::fflush(stdout);
 }
 
-// The keywords of each length, so that a word is compared only with those.
+// Keywords are found through a perfect hash of the word's length and its
+// first, third and last letters (folded to upper case), so that a word that
+// is no keyword costs one look into a table, and a keyword one comparison.
+constexpr std::size_t shortestKeyword = 3;
 constexpr std::size_t longestKeyword = 14;
-struct KeywordsOfLength {
-    std::array<std::uint8_t, 8> indexes{};
-    std::uint8_t count = 0;
-};
-constexpr std::array<KeywordsOfLength, longestKeyword + 1> keywordsByLength = [] {
-    std::array<KeywordsOfLength, longestKeyword + 1> table{};
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr std::size_t keywordSlot(const char* word, std::size_t length) {
+    return (length + static_cast<unsigned char>(upper(word[0])) + 2u * static_cast<unsigned char>(upper(word[2])) +
+            4u * static_cast<unsigned char>(upper(word[length - 1]))) &
+           63u;
+}
+constexpr std::array<std::int8_t, 64> keywordSlots = [] {
+    std::array<std::int8_t, 64> table{};
+    for (auto& slot : table) slot = -1;
     for (std::size_t i = 0; i < keywordSpellings.size(); ++i) {
-        KeywordsOfLength& bucket = table[keywordSpellings[i].size()];
-        bucket.indexes[bucket.count++] = static_cast<std::uint8_t>(i);
+        const std::size_t at = keywordSlot(keywordSpellings[i].data(), keywordSpellings[i].size());
+        if (table[at] >= 0) throw "two keywords share a slot";  // stops the compilation
+        table[at] = static_cast<std::int8_t>(i);
     }
     return table;
 }();
@@ -98,6 +105,7 @@ void Scanner::init(const char* text, std::uint32_t length) {
     cur_ = window_;
     keepFrom_ = window_;
     limit_ = window_ + length_;
+    position_ = 0;
     base_ = 0;
     line_ = 1;
     traces_.clear();
@@ -144,21 +152,14 @@ bool Scanner::more(const char*& p) {
 TokenKind Scanner::keywordKind(const String& word) { return keywordKind(word.c_str(), word.length()); }
 
 TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
-    if (length == 0 || length > longestKeyword) return TokenKind::Identifier;
-    const KeywordsOfLength& bucket = keywordsByLength[length];
-    for (std::size_t b = 0; b < bucket.count; ++b) {
-        const std::size_t i = bucket.indexes[b];
-        const std::string_view keyword = keywordSpellings[i];
-        std::uint32_t k = 0;
-        while (k < length) {
-            const char c = word[k];
-            const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-            if (upper != keyword[k]) break;
-            ++k;
-        }
-        if (k == length) return static_cast<TokenKind>(firstKeywordKind + static_cast<int>(i));
-    }
-    return TokenKind::Identifier;
+    if (length < shortestKeyword || length > longestKeyword) return TokenKind::Identifier;
+    const int index = keywordSlots[keywordSlot(word, length)];
+    if (index < 0) return TokenKind::Identifier;
+    const std::string_view keyword = keywordSpellings[static_cast<std::size_t>(index)];
+    if (keyword.size() != length) return TokenKind::Identifier;
+    for (std::uint32_t k = 0; k < length; ++k)
+        if (upper(word[k]) != keyword[k]) return TokenKind::Identifier;
+    return static_cast<TokenKind>(firstKeywordKind + index);
 }
 
 void Scanner::printTrace(char byte) {
@@ -186,10 +187,15 @@ Token Scanner::scanToken() {
 
 void Scanner::scanToken(Token& out) {
     if (peeked_.valid) {
+        peeked_.valid = false;
+        position_ = peeked_.end;
+        out.kind = peeked_.kind;
+        if (peeked_.kindOnly) {
+            out.text.clear();
+            return;
+        }
         // Taking a peeked token is scanning it a second time, traces included.
         if (!peeked_.traces.empty()) replayTraces(peeked_.traces);
-        peeked_.valid = false;
-        out.kind = peeked_.token.kind;
         out.text = std::move(peeked_.token.text);
         return;
     }
@@ -197,31 +203,30 @@ void Scanner::scanToken(Token& out) {
     scan(out);
 }
 
-void Scanner::keepPeeked(std::uint32_t start, int lineBefore) {
-    peeked_.valid = true;
-    peeked_.start = start;
-    peeked_.lineBefore = lineBefore;
-    peeked_.traces.swap(traces_);
-}
-
 Token Scanner::peekToken() {
     if (!hasMoreInput()) return Token{TokenKind::EndOfInput, "0"};
-    peekKind();
-    return peeked_.token;
+    const TokenKind kind = peekKind();
+    return peeked_.kindOnly ? Token{kind, String()} : peeked_.token;
 }
 
 TokenKind Scanner::peekKind() {
     if (!hasMoreInput()) return TokenKind::EndOfInput;
     if (peeked_.valid) {
-        replayTraces(peeked_.traces);  // peeked once more
-        return peeked_.token.kind;
+        if (!peeked_.kindOnly) replayTraces(peeked_.traces);  // peeked once more
+        return peeked_.kind;
     }
-    const std::uint32_t start = offsetOf(cur_);
+    const std::uint32_t start = position_;
     const int lineBefore = line_;
     traces_.clear();
     scan(peeked_.token);
-    keepPeeked(start, lineBefore);
-    return peeked_.token.kind;
+    peeked_.valid = true;
+    peeked_.kindOnly = false;
+    peeked_.kind = peeked_.token.kind;
+    peeked_.end = position_;
+    position_ = start;
+    peeked_.lineBefore = lineBefore;
+    peeked_.traces.swap(traces_);
+    return peeked_.kind;
 }
 
 bool Scanner::scanUnlessPassEnds(Token& out) {
@@ -229,20 +234,23 @@ bool Scanner::scanUnlessPassEnds(Token& out) {
         return kind == TokenKind::Comma || kind == TokenKind::CloseParen || kind == TokenKind::Semicolon;
     };
     if (peeked_.valid) {
-        replayTraces(peeked_.traces);  // peeked once more
-        if (endsPass(peeked_.token.kind)) return false;
+        if (!peeked_.kindOnly) replayTraces(peeked_.traces);  // peeked once more
+        if (endsPass(peeked_.kind)) return false;
         scanToken(out);  // and taken
         return true;
     }
-    const std::uint32_t start = offsetOf(cur_);
+    const std::uint32_t start = position_;
     const int lineBefore = line_;
     traces_.clear();
     scan(out);
     if (endsPass(out.kind)) {
         // Kept as a peek would have kept it (these tokens carry no text).
-        peeked_.token.kind = out.kind;
-        peeked_.token.text.clear();
-        keepPeeked(start, lineBefore);
+        peeked_.valid = true;
+        peeked_.kindOnly = true;
+        peeked_.kind = out.kind;
+        peeked_.end = position_;
+        position_ = start;
+        peeked_.lineBefore = lineBefore;
         return false;
     }
     // Peeking and then taking it would have traced its escapes twice.
@@ -294,6 +302,7 @@ void Scanner::scan(Token& out) {
     }
     cur_ = p;
     keepFrom_ = p;
+    position_ = offsetOf(p);
 }
 
 const char* Scanner::word(const char* p, Token& out) {

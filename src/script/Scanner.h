@@ -36,10 +36,7 @@ public:
 
     // True while at least two unread bytes remain: a file's last byte never
     // counts as remaining input.
-    bool hasMoreInput() const {
-        const std::uint32_t at = position();
-        return at < length_ && length_ - at >= 2;
-    }
+    bool hasMoreInput() const { return position_ < length_ && length_ - position_ >= 2; }
     int line() const { return peeked_.valid ? peeked_.lineBefore : line_; }
 
     // Consumes and returns the next token; EndOfInput at the end, every time.
@@ -62,11 +59,6 @@ public:
     static TokenKind keywordKind(const char* word, std::uint32_t length);
 
 private:
-    // The offset in the text of the next byte to be read (a peeked token
-    // not yet taken is still unread).
-    std::uint32_t position() const {
-        return peeked_.valid ? peeked_.start : base_ + static_cast<std::uint32_t>(cur_ - window_);
-    }
     std::uint32_t offsetOf(const char* p) const { return base_ + static_cast<std::uint32_t>(p - window_); }
 
     // The one primitive that reads: makes at least one byte after p
@@ -89,14 +81,16 @@ private:
     void traceDecimalEscape(char byte);
     static void printTrace(char byte);
     void replayTraces(const std::vector<char>& traces) const;
-    // Keeps the token just scanned into peeked_.token as the peeked one.
-    void keepPeeked(std::uint32_t start, int lineBefore);
+
 
     // The bytes at hand: window_[0] is the text's byte base_, cur_ the next
     // one to read, limit_ the end of what is at hand (never past the text).
     const char* window_ = nullptr;
     const char* cur_ = nullptr;
     const char* limit_ = nullptr;
+    // The offset in the text of the next byte to be read: cur_'s, or the
+    // start of a peeked token that is not taken yet.
+    std::uint32_t position_ = 0;
     std::uint32_t base_ = 0;
     std::uint32_t length_ = 0;
     int line_ = 1;
@@ -108,10 +102,14 @@ private:
     // Decimal escapes met while scanning the current token.
     std::vector<char> traces_;
     // The peeked token, kept until it is taken; cur_ and line_ then stand
-    // after it while position() and line() still answer for its start.
+    // after it while position_ and line() still answer for its start. A
+    // comma, parenthesis or semicolon left by scanUnlessPassEnds keeps only
+    // its kind (it has no text and no traces).
     struct Peeked {
         bool valid = false;
-        std::uint32_t start = 0;
+        bool kindOnly = false;
+        TokenKind kind = TokenKind::None;
+        std::uint32_t end = 0;  // the offset after the token
         int lineBefore = 1;
         Token token;
         std::vector<char> traces;

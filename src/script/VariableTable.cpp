@@ -67,7 +67,7 @@ std::uint32_t VariableTable::indexOf(const String& name) const {
 std::uint32_t VariableTable::add(const String& name, ValueType type, const String& value) {
     const auto index = count();
     const bool known = find(name) >= 0;
-    entries_.push_back(Variable{name, type, value});
+    entries_.push_back(Variable{name, Value(type, value)});
     if (known) return index;  // the index keeps the first entry of a name
     // At most half full, so that probe runs stay short.
     if ((static_cast<std::size_t>(index) + 1) * 2 > slots_.size()) growIndex();

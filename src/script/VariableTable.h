@@ -10,11 +10,11 @@
 
 class Compiler;
 
-// A declared script variable: its name as first written, its type and text.
+// A declared script variable: its name as first written and its value
+// (type and text).
 struct Variable {
     String name;
-    ValueType type = ValueType::None;
-    String value;
+    Value value;
 };
 
 // The script's variables in order of declaration, found by name without
@@ -26,11 +26,14 @@ public:
     std::uint32_t indexOf(const String& name) const;
     // Appends a variable without testing for its name; returns its index.
     std::uint32_t add(const String& name, ValueType type, const String& value);
-    const String& valueAt(std::uint32_t index) const { return entries_[index].value; }
-    ValueType typeAt(std::uint32_t index) const { return entries_[index].type; }
+    const String& valueAt(std::uint32_t index) const { return entries_[index].value.text(); }
+    ValueType typeAt(std::uint32_t index) const { return entries_[index].value.type(); }
     const String& nameAt(std::uint32_t index) const { return entries_[index].name; }
-    void setValueAt(std::uint32_t index, const String& text) { entries_[index].value = text; }
-    void setTypeAt(std::uint32_t index, ValueType type) { entries_[index].type = type; }
+    void setValueAt(std::uint32_t index, const String& text) { entries_[index].value.setText(text); }
+    void setTypeAt(std::uint32_t index, ValueType type) { entries_[index].value.setType(type); }
+    // The whole value (with the numbers read from its text), and assigning one.
+    const Value& at(std::uint32_t index) const { return entries_[index].value; }
+    void assign(std::uint32_t index, const Value& value) { entries_[index].value = value; }
     void clear();
     std::uint32_t count() const { return static_cast<std::uint32_t>(entries_.size()); }
 
