@@ -19,6 +19,18 @@ void String::grow(std::uint32_t capacity) {
     capacity_ = capacity;
 }
 
+String& String::assignFrom(const String& other) {
+    if (this == &other) return *this;
+    if (heap_ && other.length_ <= capacity_) {
+        std::memcpy(heap_, other.data(), other.length_ + 1);
+        length_ = other.length_;
+    } else {
+        release();
+        copyFrom(other);
+    }
+    return *this;
+}
+
 void String::assign(const char* from, std::uint32_t count) {
     if (count > capacity_) {
         if (count == UINT32_MAX) throw std::bad_alloc();

@@ -18,19 +18,13 @@ public:
     String(const String& other) { copyFrom(other); }
     String(String&& other) noexcept { takeFrom(other); }
     String& operator=(const String& other) {
-        if (this != &other) {
-            if (!heap_ && !other.heap_) {
-                std::memcpy(inline_, other.inline_, sizeof inline_);
-                length_ = other.length_;
-            } else if (heap_ && other.length_ <= capacity_) {
-                std::memcpy(heap_, other.data(), other.length_ + 1);
-                length_ = other.length_;
-            } else {
-                release();
-                copyFrom(other);
-            }
+        if (!heap_ && !other.heap_) {
+            // Both inline: a fixed-width copy (memmove, as other may be this).
+            std::memmove(inline_, other.inline_, sizeof inline_);
+            length_ = other.length_;
+            return *this;
         }
-        return *this;
+        return assignFrom(other);
     }
     String& operator=(String&& other) noexcept {
         if (this != &other) {
@@ -55,12 +49,24 @@ public:
     static String fromBytes(const char* bytes, std::size_t count);
     // Replaces the text by the given bytes (not from inside this text), reusing its storage.
     void setBytes(const char* bytes, std::size_t count);
+    // The same for a short text whose source may be read a whole inline
+    // buffer's width (shortReadWidth bytes) from bytes: one fixed-size copy.
+    static constexpr std::uint32_t shortReadWidth = 24;
+    void setShortBytes(const char* bytes, std::uint32_t count) {
+        // Every storage, inline or on the heap, holds at least this width.
+        char* text = data();
+        std::memcpy(text, bytes, shortReadWidth);
+        text[count] = '\0';
+        length_ = count;
+    }
 
     String& operator=(const char* text);
     String& operator=(double value);
     String& operator=(int value);
 
     // A NUL-terminated view of the bytes (bytes after an inner NUL are hidden).
+    // At least shortReadWidth bytes may be read from it, whatever the length
+    // (those after the NUL hold anything).
     const char* c_str() const { return data(); }
     std::uint32_t length() const { return length_; }
     bool empty() const { return length_ == 0; }
@@ -134,6 +140,7 @@ public:
 
 private:
     static constexpr std::uint32_t inlineCapacity = 23;
+    static_assert(shortReadWidth == inlineCapacity + 1);
 
     char* data() { return heap_ ? heap_ : inline_; }
     const char* data() const { return heap_ ? heap_ : inline_; }
@@ -166,6 +173,8 @@ private:
     }
     // Replaces the bytes by count bytes at from (which must not lie inside this text).
     void assign(const char* from, std::uint32_t count);
+    // Copy assignment where either text is on the heap.
+    String& assignFrom(const String& other);
 
     char* heap_ = nullptr;
     std::uint32_t length_ = 0;

@@ -580,7 +580,8 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
         return false;
     }
     const std::string_view wanted = upToNul(text.view());
-    prepare(wanted, scratch_, true);
+    // Only a TrueType font's paragraph may be laid out here, by its characters.
+    prepare(wanted, scratch_, applied_.kind == FontKind::TrueType);
     if (!layOutParagraph(scratch_, wanted, x, y + height, x + width, y, alignment)) {
         usePageFont(scratch_.font);
         settled([&] {

@@ -1,6 +1,7 @@
 #include "pdf/TextEncoding.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -186,9 +187,17 @@ void appendUtf8(std::uint32_t cp, std::string& out) {
 }
 
 bool isAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+    // Eight bytes at a time: any byte with its top bit set ends it.
+    const char* bytes = text.data();
+    std::size_t count = text.size();
+    std::uint64_t seen = 0;
+    for (; count >= 8; bytes += 8, count -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        seen |= word;
+    }
+    for (; count > 0; ++bytes, --count) seen |= static_cast<unsigned char>(*bytes);
+    return (seen & 0x8080808080808080ull) == 0;
 }
 
 const String& inWinAnsi(const String& text, String& storage) {

@@ -120,7 +120,7 @@ void evaluateInto(Compiler& compiler, Value& result) {
 }
 
 void assign(Compiler& compiler, Value& result) {
-    const auto& target = compiler.statementTokens.lastIdentifier();
+    const String* target = compiler.statementTokens.lastIdentifier();
     if (!target) {
         compiler.reportError("Invalid left hand side parameter for assignment operator");
         result.reset();

@@ -8,6 +8,9 @@ namespace {
 
 // Bytes read from a file at a time.
 constexpr std::uint32_t chunkSize = 1u << 16;
+// Bytes kept after the bytes at hand: the NUL mark, and room for a short
+// token to be copied at a fixed width from its first byte.
+constexpr std::size_t readSlack = String::shortReadWidth;
 
 constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -27,6 +30,12 @@ constexpr TokenKind punctuationKind(char c) {
         default: return TokenKind::None;
     }
 }
+
+constexpr std::array<TokenKind, 256> punctuationKinds = [] {
+    std::array<TokenKind, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = punctuationKind(static_cast<char>(c));
+    return table;
+}();
 
 // What a byte starts, looked up once per byte between tokens.
 enum class ByteClass : std::uint8_t { Other, Letter, Digit, Quote, Hash, Punctuation, Brace, LineFeed, Nul };
@@ -56,6 +65,7 @@ constexpr ByteSet byteSet(bool (*member)(char)) {
     return set;
 }
 constexpr ByteSet wordBytes = byteSet([](char b) { return isLetter(b) || isDigit(b); });
+constexpr ByteSet digitBytes = byteSet([](char b) { return isDigit(b); });
 constexpr ByteSet numberBytes = byteSet([](char b) { return isDigit(b) || b == '.'; });
 constexpr ByteSet hexBytes = byteSet([](char b) { return isHexDigit(b); });
 // Bytes a string literal takes as they are.
@@ -98,8 +108,9 @@ constexpr std::array<std::int8_t, 64> keywordSlots = [] {
 void Scanner::init(const char* text, std::uint32_t length) {
     file_ = nullptr;
     length_ = text ? length : 0;
-    // The bytes are kept with a NUL after them, which stops every scanning loop.
-    buffer_.assign(length_ + 1, '\0');
+    // The bytes are kept with a NUL after them, which stops every scanning
+    // loop, and room for a short token's fixed-width copy.
+    buffer_.assign(length_ + readSlack, '\0');
     if (length_) std::memcpy(buffer_.data(), text, length_);
     window_ = buffer_.data();
     cur_ = window_;
@@ -118,22 +129,22 @@ void Scanner::initStream(std::FILE* file, std::uint32_t length) {
     length_ = length;
 }
 
-bool Scanner::more(const char*& p) {
+const char* Scanner::more(const char* p) {
     const std::uint32_t end = base_ + static_cast<std::uint32_t>(limit_ - window_);
-    if (!file_ || end >= length_) return false;
+    if (!file_ || end >= length_) return nullptr;
     // The bytes from keepFrom_ on move to the buffer's start, and the next
     // chunk is read after them.
     const auto keep = static_cast<std::size_t>(limit_ - keepFrom_);
     const std::uint32_t keepOffset = end - static_cast<std::uint32_t>(keep);
     const auto pOffset = static_cast<std::size_t>(p - keepFrom_);
-    if (buffer_.size() < keep + chunkSize + 1) {
-        std::vector<char> larger(std::max(keep + chunkSize + 1, buffer_.size() * 2));
+    if (buffer_.size() < keep + chunkSize + readSlack) {
+        std::vector<char> larger(std::max(keep + chunkSize + readSlack, buffer_.size() * 2));
         if (keep) std::memcpy(larger.data(), keepFrom_, keep);
         buffer_.swap(larger);
     } else if (keep) {
         std::memmove(buffer_.data(), keepFrom_, keep);
     }
-    const std::size_t room = buffer_.size() - keep - 1;
+    const std::size_t room = buffer_.size() - keep - readSlack;
     const std::size_t wanted = std::min<std::size_t>(room, length_ - end);
     const std::size_t got = std::fread(buffer_.data() + keep, 1, wanted, file_);
     buffer_[keep + got] = '\0';  // the mark after the bytes at hand
@@ -141,12 +152,11 @@ bool Scanner::more(const char*& p) {
     base_ = keepOffset;
     keepFrom_ = window_;
     limit_ = window_ + keep + got;
-    p = window_ + pOffset;
     if (got == 0) {
         length_ = end;  // the file ended before its size said: it ends here
-        return false;
+        return nullptr;
     }
-    return true;
+    return window_ + pOffset;
 }
 
 TokenKind Scanner::keywordKind(const String& word) { return keywordKind(word.c_str(), word.length()); }
@@ -177,6 +187,21 @@ void Scanner::traceDecimalEscape(char byte) {
 
 void Scanner::replayTraces(const std::vector<char>& traces) const {
     for (const char byte : traces) printTrace(byte);
+}
+
+// Most tokens are punctuation: those are cut here, without the frame the
+// other classes need.
+inline void Scanner::scan(Token& out) {
+    const char* p = cur_;
+    ByteClass k;
+    while ((k = byteClasses[byteValue(*p)]) == ByteClass::Other) ++p;
+    if (k == ByteClass::Punctuation) {
+        out.kind = punctuationKinds[byteValue(*p)];
+        out.text.clear();
+        settle(p + 1);
+        return;
+    }
+    scanFrom(p, out);
 }
 
 Token Scanner::scanToken() {
@@ -258,81 +283,94 @@ bool Scanner::scanUnlessPassEnds(Token& out) {
     return true;
 }
 
-void Scanner::scan(Token& out) {
-    const char* p = cur_;
+void Scanner::scanFrom(const char* p, Token& out) {
     for (;;) {
         // Separators are skipped; the bytes behind need not be kept. The
         // NUL after the bytes at hand stops the loop like a NUL in the text.
         ByteClass k;
         while ((k = byteClasses[byteValue(*p)]) == ByteClass::Other) ++p;
+        if (k == ByteClass::Punctuation) {
+            out.kind = punctuationKinds[byteValue(*p++)];
+            out.text.clear();
+            break;
+        }
         if (k == ByteClass::LineFeed) {
             ++line_;
             ++p;
             continue;
         }
+        keepFrom_ = p;
         if (k == ByteClass::Nul) {
             if (p < limit_) {
                 ++p;
                 continue;
             }
-            keepFrom_ = p;
-            if (more(p)) continue;
+            if (const char* q = more(p)) {
+                p = q;
+                continue;
+            }
             out.kind = TokenKind::EndOfInput;
             out.text.clear();
             break;
         }
-        keepFrom_ = p;
-        const char c = *p;
-        switch (k) {
-            case ByteClass::Letter: p = word(p + 1, out); break;
-            case ByteClass::Digit: p = number(p + 1, out); break;
-            case ByteClass::Quote: p = string(p + 1, out); break;
-            case ByteClass::Hash: p = hexDigits(p + 1, out); break;
-            case ByteClass::Punctuation:
-                ++p;
-                out.kind = punctuationKind(c);
-                out.text.clear();
-                break;
-            case ByteClass::Brace: p = comment(p + 1); continue;
-            case ByteClass::LineFeed:
-            case ByteClass::Nul:
-            case ByteClass::Other: continue;  // not reached: handled above
+        if (k == ByteClass::Letter) {
+            p = word(p + 1, out);
+        } else if (k == ByteClass::Digit) {
+            p = number(p + 1, out);
+        } else if (k == ByteClass::Quote) {
+            p = string(p + 1, out);
+        } else if (k == ByteClass::Hash) {
+            p = hexDigits(p + 1, out);
+        } else {  // a brace
+            p = comment(p + 1);
+            continue;
         }
         break;
     }
-    cur_ = p;
-    keepFrom_ = p;
-    position_ = offsetOf(p);
+    settle(p);
+}
+
+const char* Scanner::walk(const char* p, const std::array<bool, 256>& set) {
+    for (;;) {
+        while (set[byteValue(*p)]) ++p;  // the NUL mark stops it
+        if (p < limit_) return p;
+        const char* q = more(p);
+        if (!q) return p;
+        p = q;
+    }
+}
+
+// Cuts the token's text from keepFrom_ (plus skip) to end.
+void Scanner::cut(const char* end, std::uint32_t skip, Token& out) const {
+    const char* from = keepFrom_ + skip;
+    const auto length = static_cast<std::size_t>(end - from);
+    if (length < String::shortReadWidth)
+        out.text.setShortBytes(from, static_cast<std::uint32_t>(length));  // the read slack covers the width
+    else
+        out.text.setBytes(from, length);
 }
 
 const char* Scanner::word(const char* p, Token& out) {
-    for (;;) {
-        while (wordBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
-        if (p < limit_ || !more(p)) break;
-    }
-    const auto length = static_cast<std::uint32_t>(p - keepFrom_);
-    out.text.setBytes(keepFrom_, length);
-    out.kind = keywordKind(keepFrom_, length);
+    p = walk(p, wordBytes);
+    cut(p, 0, out);
+    out.kind = keywordKind(keepFrom_, static_cast<std::uint32_t>(p - keepFrom_));
     return p;
 }
 
 const char* Scanner::number(const char* p, Token& out) {
-    for (;;) {
-        while (numberBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
-        if (p < limit_ || !more(p)) break;
+    p = walk(p, digitBytes);
+    out.kind = TokenKind::IntegerLiteral;
+    if (*p == '.') {
+        out.kind = TokenKind::RealLiteral;
+        p = walk(p + 1, numberBytes);
     }
-    const auto length = static_cast<std::size_t>(p - keepFrom_);
-    out.text.setBytes(keepFrom_, length);
-    out.kind = std::memchr(keepFrom_, '.', length) ? TokenKind::RealLiteral : TokenKind::IntegerLiteral;
+    cut(p, 0, out);
     return p;
 }
 
 const char* Scanner::hexDigits(const char* p, Token& out) {
-    for (;;) {
-        while (hexBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
-        if (p < limit_ || !more(p)) break;
-    }
-    out.text.setBytes(keepFrom_ + 1, static_cast<std::size_t>(p - keepFrom_ - 1));  // without the '#'
+    p = walk(p, hexBytes);
+    cut(p, 1, out);  // without the '#'
     out.kind = TokenKind::ColorLiteral;
     return p;
 }
@@ -357,7 +395,9 @@ const char* Scanner::string(const char* p, Token& out) {
         if (p > run) gather(run, static_cast<std::size_t>(p - run));
         if (p == limit_) {
             keepFrom_ = p;
-            if (!more(p)) return p;  // unterminated: the literal ends with the text
+            const char* q = more(p);
+            if (!q) return p;  // unterminated: the literal ends with the text
+            p = q;
             continue;
         }
         const char c = *p++;
@@ -384,7 +424,10 @@ const char* Scanner::string(const char* p, Token& out) {
                         keepFrom_ = p;
                         bool decimal = false;
                         if (isDigit(static_cast<char>(escape))) {
-                            while (limit_ - p < 2 && more(p)) {
+                            while (limit_ - p < 2) {
+                                const char* q = more(p);
+                                if (!q) break;
+                                p = q;
                             }
                             decimal = limit_ - p >= 2 && isDigit(p[0]) && isDigit(p[1]);
                         }
@@ -410,7 +453,9 @@ const char* Scanner::comment(const char* p) {
         while (plainCommentBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
         if (p == limit_) {
             keepFrom_ = p;
-            if (!more(p)) return p;  // unterminated: the comment ends with the text
+            const char* q = more(p);
+            if (!q) return p;  // unterminated: the comment ends with the text
+            p = q;
             continue;
         }
         const char c = *p++;

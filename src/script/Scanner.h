@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -62,12 +63,20 @@ private:
     std::uint32_t offsetOf(const char* p) const { return base_ + static_cast<std::uint32_t>(p - window_); }
 
     // The one primitive that reads: makes at least one byte after p
-    // available (p must be limit_), keeping the bytes from keepFrom_ on;
-    // moves p and keepFrom_ with the bytes. False at the end of the text.
-    bool more(const char*& p);
+    // available (p must be limit_), keeping the bytes from keepFrom_ on, and
+    // returns where p's byte now is (keepFrom_ moves with the bytes);
+    // nullptr at the end of the text.
+    const char* more(const char* p);
 
     // Scans the next token into out, tracing its decimal escapes.
     void scan(Token& out);
+    // The same from p, the first byte not yet looked at.
+    [[gnu::noinline]] void scanFrom(const char* p, Token& out);
+    // Leaves the bytes before p behind.
+    void settle(const char* p) {
+        cur_ = p;
+        position_ = offsetOf(p);
+    }
     // The token classes: each takes the position after the token's first
     // byte and returns the position after the token.
     const char* word(const char* p, Token& out);
@@ -75,8 +84,20 @@ private:
     const char* hexDigits(const char* p, Token& out);
     const char* string(const char* p, Token& out);
     const char* comment(const char* p);
-    // The byte at p, reading on when p is at the window's end; -1 at the end of the text.
-    int byteAt(const char*& p) { return p < limit_ || more(p) ? static_cast<unsigned char>(*p) : -1; }
+    // The byte at p, reading on when p is at the window's end (p moves with
+    // the bytes); -1 at the end of the text.
+    int byteAt(const char*& p) {
+        if (p == limit_) {
+            const char* q = more(p);
+            if (!q) return -1;
+            p = q;
+        }
+        return static_cast<unsigned char>(*p);
+    }
+    // Walks p over the bytes of a set, reading on at the end of the bytes at hand.
+    const char* walk(const char* p, const std::array<bool, 256>& set);
+    // Cuts the token's text from keepFrom_ (plus skip bytes) up to end into out.
+    void cut(const char* end, std::uint32_t skip, Token& out) const;
 
     void traceDecimalEscape(char byte);
     static void printTrace(char byte);

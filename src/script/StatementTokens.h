@@ -1,28 +1,24 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 #include "script/Token.h"
 
 // The tokens handed out since the last semicolon. Assignment only ever asks
 // for the newest identifier among them, so that is all that is kept: a
-// script without semicolons does not grow memory with its length.
+// script without semicolons does not grow memory with its length. The
+// identifier's storage is kept across statements and reused.
 class StatementTokens {
 public:
     void record(const Token& token) {
-        ++count_;
-        if (token.kind == TokenKind::Identifier) lastIdentifier_ = token.text;
+        if (token.kind == TokenKind::Identifier) {
+            lastIdentifier_ = token.text;
+            hasIdentifier_ = true;
+        }
     }
-    void clear() {
-        count_ = 0;
-        lastIdentifier_.reset();
-    }
-    // The newest identifier recorded since the last clear, if any.
-    const std::optional<String>& lastIdentifier() const { return lastIdentifier_; }
-    std::uint64_t count() const { return count_; }
+    void clear() { hasIdentifier_ = false; }
+    // The newest identifier recorded since the last clear; nullptr if none.
+    const String* lastIdentifier() const { return hasIdentifier_ ? &lastIdentifier_ : nullptr; }
 
 private:
-    std::uint64_t count_ = 0;
-    std::optional<String> lastIdentifier_;
+    bool hasIdentifier_ = false;
+    String lastIdentifier_;
 };

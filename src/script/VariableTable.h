@@ -42,8 +42,9 @@ public:
 
 private:
     // Names hash and compare with the letters a-z folded to upper case.
-    static std::uint64_t foldedHash(std::string_view name);
-    static bool foldedEqual(std::string_view a, std::string_view b);
+    static std::uint64_t foldedHash(const String& name);
+    static bool foldedEqual(const String& a, const String& b);
+    [[gnu::noinline]] static bool foldedEqualBytes(const String& a, const String& b);
     struct Slot;
     void place(Slot slot);
     void growIndex();
