@@ -183,6 +183,9 @@ bool Compiler::compile(const char* outputName, const char* inputName, const Stri
             if (!saved) reportError("Unable to save output to file");
             return true;
         }
+        // A statement's value is dropped: one that held a long text (a long
+        // literal assigned, say) must not keep its memory for the whole run.
+        passValue_.release();
         evaluateInto(*this, passValue_);
         if (failed_) {
             pdf.close();

@@ -69,6 +69,8 @@ public:
     // (those after the NUL hold anything).
     const char* c_str() const { return data(); }
     std::uint32_t length() const { return length_; }
+    // How many bytes the storage holds without growing.
+    std::uint32_t capacity() const { return capacity_; }
     bool empty() const { return length_ == 0; }
     std::string_view view() const { return {data(), length_}; }
 

@@ -67,6 +67,11 @@ public:
         text_.clear();
         forgetNumbers();
     }
+    // None, giving back the storage of a long text.
+    void release() {
+        if (text_.capacity() > keptCapacity) text_ = String();
+        reset();
+    }
     void swap(Value& other) noexcept {
         text_.swap(other.text_);
         std::swap(type_, other.type_);
@@ -101,6 +106,7 @@ public:
     static Value divide(const Value& left, const Value& right);
 
 private:
+    static constexpr std::uint32_t keptCapacity = 1u << 16;
     void forgetNumbers() {
         textPending_ = false;
         hasInteger_ = false;

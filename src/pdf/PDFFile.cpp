@@ -346,6 +346,7 @@ void PDFFile::prepare(std::string_view text, FontText& out, bool withCharacters)
     out.storage.clear();
     out.textEnds.clear();
     out.byteEnds.clear();
+    out.oneBytePerCharacter = false;
     if (applied_.kind == FontKind::TrueType) {
         prepareTrueType(text, out, withCharacters);
         return;
@@ -353,10 +354,7 @@ void PDFFile::prepare(std::string_view text, FontText& out, bool withCharacters)
     if (isAscii(text)) {
         // ASCII is the same in every encoding.
         out.bytes = text;
-        for (std::uint32_t i = 1; withCharacters && i <= text.size(); ++i) {
-            out.textEnds.push_back(i);
-            out.byteEnds.push_back(i);
-        }
+        out.oneBytePerCharacter = withCharacters;
         return;
     }
     prepareSingleByte(text, out, withCharacters);
@@ -494,7 +492,7 @@ double PDFFile::measure(HPDF_Font font, std::string_view bytes) const {
 }
 
 double PDFFile::measurePrefix(const FontText& text, std::uint32_t characters) const {
-    return measure(text.font, text.bytes.substr(0, characters == 0 ? 0 : text.byteEnds[characters - 1]));
+    return measure(text.font, text.bytes.substr(0, characters == 0 ? 0 : text.byteEnd(characters - 1)));
 }
 
 double PDFFile::textWidth(const String& text) {
@@ -604,15 +602,16 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
 // layout serves (every other text).
 bool PDFFile::layOutParagraph(FontText& text, std::string_view original, double left, double top, double right,
                               double bottom, ParagraphAlignment alignment) {
-    if (applied_.kind != FontKind::TrueType || text.font == applied_.font || text.byteEnds.empty()) return false;
-    const std::size_t count = text.byteEnds.size();
+    if (applied_.kind != FontKind::TrueType || text.font == applied_.font || text.characterCount() == 0) return false;
+    const std::size_t count = text.characterCount();
     std::vector<TextCharacter> characters;
     decodeText(original, characters);
     if (characters.size() != count) return false;
     std::vector<double> widths(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t from = i == 0 ? 0 : text.byteEnds[i - 1];
-        widths[i] = measure(text.font, text.bytes.substr(from, text.byteEnds[i] - from));
+        const auto at = static_cast<std::uint32_t>(i);
+        const std::uint32_t from = at == 0 ? 0 : text.byteEnd(at - 1);
+        widths[i] = measure(text.font, text.bytes.substr(from, text.byteEnd(at) - from));
     }
     const double boxWidth = right - left;
     double run = 0;
@@ -677,8 +676,8 @@ bool PDFFile::layOutParagraph(FontText& text, std::string_view original, double 
             settled([&] { return HPDF_Page_SetCharSpace(page(), real(spacing)); });
             spaced = spacing != 0;
         }
-        const std::uint32_t from = start == 0 ? 0 : text.byteEnds[start - 1];
-        const std::uint32_t to = shown == 0 ? 0 : text.byteEnds[shown - 1];
+        const std::uint32_t from = start == 0 ? 0 : text.byteEnd(static_cast<std::uint32_t>(start - 1));
+        const std::uint32_t to = shown == 0 ? 0 : text.byteEnd(static_cast<std::uint32_t>(shown - 1));
         const std::string line(text.bytes.substr(from, to > from ? to - from : 0));
         settled([&] { return HPDF_Page_TextOut(page(), real(x), real(baseline), line.c_str()); });
         start = next;
@@ -696,7 +695,7 @@ String PDFFile::clipText(const String& text, double maxWidth) {
     if (!hasPage()) return String();
     prepare(upToNul(text.view()), scratch_, true);
     std::uint32_t lo = 0;
-    std::uint32_t hi = static_cast<std::uint32_t>(scratch_.byteEnds.size()) + 1;
+    std::uint32_t hi = scratch_.characterCount() + 1;
     std::uint32_t characters = 0;
     bool exact = false;
     while (hi - lo > 1) {
@@ -713,7 +712,7 @@ String PDFFile::clipText(const String& text, double maxWidth) {
         }
     }
     if (!exact) characters = lo;
-    return text.substr(0, characters == 0 ? 0 : scratch_.textEnds[characters - 1]);
+    return text.substr(0, characters == 0 ? 0 : scratch_.textEnd(characters - 1));
 }
 
 bool PDFFile::setLineStyle(double width, LineJoin join, LineCap cap) {

@@ -108,14 +108,27 @@ private:
     void resetLibraryError() const;
     // What prints a text: a font object, the bytes it is given, and, when
     // asked for, where each character ends in the text and in the bytes.
+    // Where every character is one byte in both (ASCII), the ends are not
+    // listed: character i ends at i + 1.
     struct FontText {
         HPDF_Font font = nullptr;
         std::string_view bytes;
         std::string storage;
         std::vector<std::uint32_t> textEnds;
         std::vector<std::uint32_t> byteEnds;
+        bool oneBytePerCharacter = false;
         // The bytes as a NUL-terminated text, copied only when they are not one.
         const char* cString();
+        std::uint32_t characterCount() const {
+            return oneBytePerCharacter ? static_cast<std::uint32_t>(bytes.size())
+                                       : static_cast<std::uint32_t>(byteEnds.size());
+        }
+        std::uint32_t textEnd(std::uint32_t character) const {
+            return oneBytePerCharacter ? character + 1 : textEnds[character];
+        }
+        std::uint32_t byteEnd(std::uint32_t character) const {
+            return oneBytePerCharacter ? character + 1 : byteEnds[character];
+        }
     };
     // The kinds of font a text is prepared for.
     enum class FontKind { None, Latin, Symbolic, TrueType };

@@ -60,6 +60,7 @@ out.pdf run.log`. Expectation directives:
 import argparse
 import ast
 import concurrent.futures
+import errno
 import os
 import re
 import shutil
@@ -151,7 +152,15 @@ def parse(path):
 
 
 def run(cmd, **kw):
-    return subprocess.run(cmd, capture_output=True, **kw)
+    # A program copied while another thread forks can be briefly held open
+    # for writing by that child ("Text file busy"): try again.
+    for attempt in range(50):
+        try:
+            return subprocess.run(cmd, capture_output=True, **kw)
+        except OSError as error:
+            if error.errno != errno.ETXTBSY or attempt == 49:
+                raise
+            time.sleep(0.05)
 
 
 def decompressed(pdf, workdir):
