@@ -17,10 +17,10 @@ public:
     String() = default;
     String(const String& other) { copyFrom(other); }
     String(String&& other) noexcept { takeFrom(other); }
-    String& operator=(const String& other) {
+    [[gnu::always_inline]] String& operator=(const String& other) {
         if (!heap_ && !other.heap_) {
-            // Both inline: a fixed-width copy (memmove, as other may be this).
-            std::memmove(inline_, other.inline_, sizeof inline_);
+            // Both inline: a fixed-width copy.
+            if (this != &other) std::memcpy(inline_, other.inline_, sizeof inline_);
             length_ = other.length_;
             return *this;
         }
@@ -176,7 +176,7 @@ private:
     // Replaces the bytes by count bytes at from (which must not lie inside this text).
     void assign(const char* from, std::uint32_t count);
     // Copy assignment where either text is on the heap.
-    String& assignFrom(const String& other);
+    [[gnu::noinline]] String& assignFrom(const String& other);
 
     char* heap_ = nullptr;
     std::uint32_t length_ = 0;

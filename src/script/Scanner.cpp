@@ -340,15 +340,7 @@ const char* Scanner::walk(const char* p, const std::array<bool, 256>& set) {
     }
 }
 
-// Cuts the token's text from keepFrom_ (plus skip) to end.
-void Scanner::cut(const char* end, std::uint32_t skip, Token& out) const {
-    const char* from = keepFrom_ + skip;
-    const auto length = static_cast<std::size_t>(end - from);
-    if (length < String::shortReadWidth)
-        out.text.setShortBytes(from, static_cast<std::uint32_t>(length));  // the read slack covers the width
-    else
-        out.text.setBytes(from, length);
-}
+void Scanner::cutLong(const char* from, std::size_t length, Token& out) { out.text.setBytes(from, length); }
 
 const char* Scanner::word(const char* p, Token& out) {
     p = walk(p, wordBytes);

@@ -97,7 +97,15 @@ private:
     // Walks p over the bytes of a set, reading on at the end of the bytes at hand.
     const char* walk(const char* p, const std::array<bool, 256>& set);
     // Cuts the token's text from keepFrom_ (plus skip bytes) up to end into out.
-    void cut(const char* end, std::uint32_t skip, Token& out) const;
+    void cut(const char* end, std::uint32_t skip, Token& out) const {
+        const char* from = keepFrom_ + skip;
+        const auto length = static_cast<std::size_t>(end - from);
+        if (length < String::shortReadWidth)
+            out.text.setShortBytes(from, static_cast<std::uint32_t>(length));  // the read slack covers the width
+        else
+            cutLong(from, length, out);
+    }
+    [[gnu::noinline]] static void cutLong(const char* from, std::size_t length, Token& out);
 
     void traceDecimalEscape(char byte);
     static void printTrace(char byte);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +39,60 @@ public:
     std::uint32_t count() const { return static_cast<std::uint32_t>(entries_.size()); }
 
     // Looks a name up once: its index, or -1 when no variable has it.
-    std::int64_t find(const String& name) const;
+    std::int64_t find(const String& name) const {
+        const auto bits = static_cast<std::uint32_t>(foldedHash(name));
+        for (std::uint32_t at = bits & slotMask_;; at = (at + 1) & slotMask_) {
+            const Slot& slot = firstSlot_[at];
+            if (slot.entryPlusOne == 0) return -1;
+            const std::uint32_t entry = slot.entryPlusOne - 1;
+            if (slot.hashBits == bits && foldedEqual(entries_[entry].name, name)) return entry;
+        }
+    }
 
 private:
     // Names hash and compare with the letters a-z folded to upper case.
-    static std::uint64_t foldedHash(const String& name);
-    static bool foldedEqual(const String& a, const String& b);
+    //
+    // Both read names eight bytes at a time: every String's storage can be
+    // read a whole inline buffer's width, so a name of up to eight bytes is
+    // one load. Setting bit 5 of every byte maps A-Z onto a-z and leaves
+    // every byte that is not a letter as it is or maps it onto another one:
+    // names that match with the letters folded always give the same words,
+    // and the hash may only join more names in a slot, never separate two
+    // that match.
+    static constexpr std::uint64_t foldBits = 0x2020202020202020ull;
+    static std::uint64_t load64(const char* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+    // The bytes of a word that belong to a text of count (0 to 8) bytes.
+    static std::uint64_t firstBytes(std::uint32_t count) { return count ? ~0ull >> (64 - 8 * count) : 0; }
+    static std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        return hash ^ (hash >> 29);
+    }
+    static std::uint64_t foldedHash(const String& name) {
+        const char* bytes = name.c_str();
+        std::uint32_t count = name.length();
+        std::uint64_t hash = count;
+        if (count > 8) {
+            do {
+                hash = mix(hash, load64(bytes) | foldBits);
+                bytes += 8;
+                count -= 8;
+            } while (count > 8);
+            bytes -= 8 - count;  // the last eight bytes, read again in part
+            count = 8;
+        }
+        return mix(hash, (load64(bytes) | foldBits) & firstBytes(count));
+    }
+    static bool foldedEqual(const String& a, const String& b) {
+        const std::uint32_t count = a.length();
+        if (count != b.length()) return false;
+        // Most names are written the same way each time.
+        if (count <= 8 && ((load64(a.c_str()) ^ load64(b.c_str())) & firstBytes(count)) == 0) return true;
+        return foldedEqualBytes(a, b);
+    }
     [[gnu::noinline]] static bool foldedEqualBytes(const String& a, const String& b);
     struct Slot;
     void place(Slot slot);
@@ -59,6 +108,10 @@ private:
         std::uint32_t hashBits = 0;
     };
     std::vector<Slot> slots_;
+    // The slots as find reads them: an empty table is one empty slot.
+    static const Slot noSlot_;
+    const Slot* firstSlot_ = &noSlot_;
+    std::uint32_t slotMask_ = 0;
 };
 
 // VAR name: declares the variable unless one of that name exists.

@@ -40,7 +40,8 @@ out.pdf run.log`. Expectation directives:
     program DIR           run a copy of the binary placed in folder DIR
     heavy                 a large fixture: left out of runs under --wrap
     max-memory MB         the run's peak resident memory (GNU time) stays below
-                          MB megabytes (not checked under --wrap)
+                          MB megabytes (not checked under --wrap or for a
+                          --sanitized build, whose memory the sanitizer grows)
     outcome-any           success or any error, as long as the console, the
                           log and the PDF agree with each other
     sizes WxH WxH ...     the pages and their sizes in points, as pdfinfo reads them
@@ -216,7 +217,7 @@ def compare_render(pdf, workdir, spec):
     return []
 
 
-def check(case, quorlin, keep, wrap=()):
+def check(case, quorlin, keep, wrap=(), sanitized=False):
     errors = []
     workdir = tempfile.mkdtemp(prefix="quorlin-e2e-")
     try:
@@ -266,7 +267,7 @@ def check(case, quorlin, keep, wrap=()):
         memory_limit = None
         measure = []
         for d in case.directives:
-            if d.startswith("max-memory ") and not wrap:
+            if d.startswith("max-memory ") and not wrap and not sanitized:
                 memory_limit = float(d.split()[1])
                 measure = ["/usr/bin/time", "-f", "%M", "-o", os.path.join(workdir, "__rss")]
         started = time.monotonic()
@@ -447,6 +448,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
     parser.add_argument("--wrap", default="", help="a command line to run the program under, e.g. valgrind")
     parser.add_argument("--every", type=int, default=1, help="run only every n-th case (a sample)")
+    parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer build: no memory limits")
     options = parser.parse_args()
 
     paths = [options.cases]
@@ -461,7 +463,7 @@ def main():
 
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-        results = list(pool.map(lambda c: (c, check(c, quorlin, options.keep, wrap)), cases))
+        results = list(pool.map(lambda c: (c, check(c, quorlin, options.keep, wrap, options.sanitized)), cases))
     for case, errors in results:
         if errors:
             failed += 1
