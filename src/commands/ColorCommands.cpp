@@ -46,7 +46,7 @@ namespace {
 enum class Target { Stroke, Fill, Both };
 
 Value setColor(Compiler& compiler, TokenKind kind, Target target) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, kind, args)) return Value();
     ColorComponents colour;
     if (!colorComponents(args.text(0), colour)) {

@@ -13,7 +13,7 @@ bool fillSwitch(const ArgumentList& args, std::uint32_t index) {
 
 // LINE(x1, y1, x2, y2)
 Value handleLine(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Line, args)) return Value();
     compiler.pdf.drawLine(args.real(0), args.real(1), args.real(2), args.real(3));
     return Value();
@@ -21,7 +21,7 @@ Value handleLine(Compiler& compiler) {
 
 // RECTANGLE(x, y, width, height [, fill])
 Value handleRectangle(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Rectangle, args)) return Value();
     compiler.pdf.drawRectangle(args.real(0), args.real(1), args.real(2), args.real(3), fillSwitch(args, 4));
     return Value();
@@ -29,7 +29,7 @@ Value handleRectangle(Compiler& compiler) {
 
 // CIRCLE(x, y, radius [, fill])
 Value handleCircle(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Circle, args)) return Value();
     compiler.pdf.drawCircle(args.real(0), args.real(1), args.real(2), fillSwitch(args, 3));
     return Value();
@@ -38,7 +38,7 @@ Value handleCircle(Compiler& compiler) {
 // SETLINESTYLE(width, join, cap): join "ROUND" or "BEVEL" (else mitred),
 // cap "ROUND" or "SQUARE" (else butt).
 Value handleSetLineStyle(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::SetLineStyle, args)) return Value();
     const String& join = args.text(1);
     const String& cap = args.text(2);

@@ -4,7 +4,7 @@
 // LOADFONT(fileName): loads and embeds a TrueType font once per file name
 // text and yields the name the document knows it by.
 Value handleLoadFont(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::LoadFont, args)) return Value();
     const String& key = args.text(0);
     if (const auto known = compiler.loadedFonts.find(key); known != compiler.loadedFonts.end())
@@ -25,7 +25,7 @@ Value handleLoadFont(Compiler& compiler) {
 
 // SETFONT(fontName, size)
 Value handleSetFont(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::SetFont, args)) return Value();
     if (!compiler.pdf.setFont(args.text(0), args.text(1)))
         compiler.reportError(String("Unable to set font: ") + compiler.pdf.lastError());

@@ -7,7 +7,7 @@
 // failing NEWPAGE still lets later commands pass the page test.
 Value handleNewPage(Compiler& compiler) {
     ++compiler.pagesRequested;
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::NewPage, args)) return Value();
     if (!compiler.pdf.newPage(args.text(0), args.text(1))) {
         compiler.reportError(String("Unable to add new page. ") + compiler.pdf.lastError());
@@ -22,7 +22,7 @@ Value handleNewPage(Compiler& compiler) {
 
 namespace {
 Value pageMetric(Compiler& compiler, TokenKind kind, float (PDFFile::*metric)() const) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, kind, args)) return Value();
     return Value(ValueType::Real, String(static_cast<double>((compiler.pdf.*metric)())));
 }

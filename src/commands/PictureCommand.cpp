@@ -5,7 +5,7 @@
 // PICTURE(x, y, width, height, file). A picture that cannot be found, is of
 // another type or cannot be decoded is skipped without a message.
 Value handlePicture(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Picture, args)) return Value();
     const std::uint32_t count = args.count();
     const String path = compiler.locateFile(args.text(count - 1));

@@ -7,7 +7,7 @@
 // and the alignment word itself (CENTRE or CENTER, RIGHT, else left), the
 // same for the rotated form.
 Value handleText(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Text, args)) return Value();
     if (args.text(args.count() - 1).empty()) return Value();
     if (args.count() == 4)
@@ -19,7 +19,7 @@ Value handleText(Compiler& compiler) {
 
 // PARAGRAPH(x, y, width, height, alignment, text)
 Value handleParagraph(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Paragraph, args)) return Value();
     // Unlike TEXT, PARAGRAPH knows only the British CENTRE.
     const String& word = args.text(4);
@@ -34,7 +34,7 @@ Value handleParagraph(Compiler& compiler) {
 
 // TEXTWIDTH(text): the printed width in the current font and size.
 Value handleTextWidth(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::TextWidth, args)) return Value();
     const float width = static_cast<float>(compiler.pdf.textWidth(args.text(0)));
     return Value(ValueType::Real, String(static_cast<double>(width)));
@@ -42,14 +42,14 @@ Value handleTextWidth(Compiler& compiler) {
 
 // TEXTCLIP(text, maxWidth): the longest beginning of text that fits.
 Value handleTextClip(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::TextClip, args)) return Value();
     return Value(ValueType::Text, compiler.pdf.clipText(args.text(0), args.real(1)));
 }
 
 // TRIM(text) or TRIM(mode, text), mode "LEFT" or "RIGHT"; needs no page.
 Value handleTrim(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Trim, args)) return Value();
     if (args.count() == 1) return Value(ValueType::Text, args.text(0).trim());
     const String& mode = args.text(0);

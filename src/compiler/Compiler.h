@@ -84,13 +84,18 @@ public:
     int nestingDepth = 0;
 
     // What an evaluation at one depth works with: its token, its left
-    // operand and the token its argument lists are read with. One frame per
-    // depth, kept for the whole compilation, so that their storage is reused.
+    // operand, and the token and values of a command call's argument list.
+    // One frame per depth, kept for the whole compilation, so that their
+    // storage is reused.
     struct EvaluationFrame {
         Token token;
         Value leftOperand;
         Token argumentToken;
+        ArgumentList arguments;
     };
+    // The argument list for a command called at the current depth (its
+    // arguments are evaluated one depth further in).
+    ArgumentList& callArguments() { return frameAt(nestingDepth).arguments; }
     EvaluationFrame& frameAt(int depth) {
         const auto at = static_cast<std::size_t>(depth);
         if (at >= frames_.size()) addFrames(at);

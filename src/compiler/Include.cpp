@@ -5,7 +5,7 @@
 // INCLUDE(fileName): the file's tokens take the place of the call in the
 // stream. It is looked for next to the including file first.
 Value handleInclude(Compiler& compiler) {
-    ArgumentList args;
+    ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Include, args)) return Value();
     if (compiler.includeDepth() > static_cast<std::size_t>(limits::maxIncludeFiles)) {
         compiler.reportError("Maximum include depth reached");

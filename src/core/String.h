@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 // The byte string every text of the compiler is held in. Bytes are not
 // interpreted; only the ASCII letters take part in case folding. Operations
@@ -18,9 +19,9 @@ public:
     String(const String& other) { copyFrom(other); }
     String(String&& other) noexcept { takeFrom(other); }
     [[gnu::always_inline]] String& operator=(const String& other) {
-        if (!heap_ && !other.heap_) {
-            // Both inline: a fixed-width copy.
-            if (this != &other) std::memcpy(inline_, other.inline_, sizeof inline_);
+        if (other.length_ < shortReadWidth) {
+            // A short text fits every storage: one fixed-width copy, its NUL included.
+            if (this != &other) std::memcpy(data(), other.data(), shortReadWidth);
             length_ = other.length_;
             return *this;
         }
@@ -35,9 +36,18 @@ public:
     }
     // Exchanges the bytes (and storage) of two texts.
     void swap(String& other) noexcept {
-        String held(std::move(other));
-        other.takeFrom(*this);
-        takeFrom(held);
+        std::swap(heap_, other.heap_);
+        std::swap(length_, other.length_);
+        std::swap(capacity_, other.capacity_);
+        // The inline bytes as three words (a local array would cost a stack guard).
+        for (std::size_t at = 0; at < sizeof inline_; at += 8) {
+            std::uint64_t mine;
+            std::uint64_t theirs;
+            std::memcpy(&mine, inline_ + at, 8);
+            std::memcpy(&theirs, other.inline_ + at, 8);
+            std::memcpy(inline_ + at, &theirs, 8);
+            std::memcpy(other.inline_ + at, &mine, 8);
+        }
     }
     ~String() {
         if (heap_) delete[] heap_;

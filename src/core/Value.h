@@ -46,10 +46,15 @@ public:
         text_ = text;
         forgetNumbers();
     }
-    // Takes the text by swapping storage with it, so that both keep a buffer.
-    void swapIn(ValueType type, String& text) {
+    // Takes the text: copied into the value's own storage when it fits
+    // there (so that each keeps its buffer and nothing is allocated), by
+    // swapping storage otherwise (so that a long text is not copied).
+    void takeText(ValueType type, String& text) {
         type_ = type;
-        text_.swap(text);
+        if (text.length() <= text_.capacity())
+            text_ = text;
+        else
+            text_.swap(text);
         forgetNumbers();
     }
     void setInteger(int number) {

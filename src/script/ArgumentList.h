@@ -7,11 +7,13 @@
 #include "core/Value.h"
 
 // The argument values of one command call, leftmost first. The first few
-// live inside the list itself, so a call allocates nothing for them.
+// live inside the list itself, and a list is kept for each evaluation depth
+// with its values' storage, so a call allocates nothing for them.
 class ArgumentList {
 public:
+    // Empties the list; the values keep the storage of short texts.
     void clear() {
-        for (std::uint32_t i = 0; i < inlineCount_; ++i) inline_[i] = Value();
+        for (std::uint32_t i = 0; i < inlineCount_; ++i) inline_[i].release();
         inlineCount_ = 0;
         overflow_.clear();
     }

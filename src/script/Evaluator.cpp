@@ -34,12 +34,11 @@ private:
 // operator are the caller's evaluation state.
 void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperand, TokenKind& pendingOperator) {
     switch (token.kind) {
-        // The token's text goes into the value, and the value's old storage
-        // to the token for the next one.
-        case TokenKind::StringLiteral: result.swapIn(ValueType::Text, token.text); return;
-        case TokenKind::IntegerLiteral: result.swapIn(ValueType::Integer, token.text); return;
-        case TokenKind::RealLiteral: result.swapIn(ValueType::Real, token.text); return;
-        case TokenKind::ColorLiteral: result.swapIn(ValueType::Color, token.text); return;
+        // The token's text goes into the value (see takeText).
+        case TokenKind::StringLiteral: result.takeText(ValueType::Text, token.text); return;
+        case TokenKind::IntegerLiteral: result.takeText(ValueType::Integer, token.text); return;
+        case TokenKind::RealLiteral: result.takeText(ValueType::Real, token.text); return;
+        case TokenKind::ColorLiteral: result.takeText(ValueType::Color, token.text); return;
         case TokenKind::Identifier: {
             const std::int64_t index = compiler.variables.find(token.text);
             if (index < 0) {

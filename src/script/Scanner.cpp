@@ -221,7 +221,7 @@ void Scanner::scanToken(Token& out) {
         }
         // Taking a peeked token is scanning it a second time, traces included.
         if (!peeked_.traces.empty()) replayTraces(peeked_.traces);
-        out.text = std::move(peeked_.token.text);
+        out.text.swap(peeked_.token.text);  // each keeps a buffer
         return;
     }
     traces_.clear();

@@ -164,6 +164,18 @@ TEST(StringStorage, ShortAndLongTextsCopyMoveAndGrow) {
         small = std::move(assigned);
         EXPECT_EQ(str(small), bytes) << n;
 
+        // Swapping exchanges texts whatever storage each holds.
+        for (const char* other : {"", "t", "a longer text than twenty-three bytes, on the heap"}) {
+            String mine = original;
+            String theirs = other;
+            mine.swap(theirs);
+            EXPECT_EQ(str(mine), other) << n;
+            EXPECT_EQ(str(theirs), bytes) << n;
+            EXPECT_EQ(theirs.c_str()[n], '\0');
+            theirs = mine;  // a copy into storage that came from the other side
+            EXPECT_EQ(str(theirs), other) << n;
+        }
+
         String grown = original;
         std::string expected = bytes;
         for (int i = 0; i < 30; ++i) {
