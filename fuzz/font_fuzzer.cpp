@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!name.empty() && pdf.setFont(name, "12")) {
         (void)pdf.textWidth("Hello w\xc3\xb6rld \xe2\x82\xac");
         (void)pdf.clipText("Hxyz 0123", 20);
-        pdf.printText("10", "800", "CENTRE", "Hxyz\nAbc \xe2\x80\x9cq\xe2\x80\x9d");
+        pdf.printText(10, 800, "CENTRE", "Hxyz\nAbc \xe2\x80\x9cq\xe2\x80\x9d");
         pdf.printInRectangle(10, 10, 200, 100, ParagraphAlignment::Justify, "Justified words of text in the font");
     }
     pdf.save();

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (clipped.length() > text.length() || !text.view().starts_with(clipped.view())) std::abort();
         (void)pdf->clipText(text, 0);
         (void)pdf->clipText(text, width + 1);
-        pdf->printText("20", "800", size % 2 ? "RIGHT" : "CENTRE", text);
-        pdf->printRotatedText("300", "400", "33", "LEFT", text);
+        pdf->printText(20, 800, size % 2 ? "RIGHT" : "CENTRE", text);
+        pdf->printRotatedText(300, 400, 33, "LEFT", text);
         for (const ParagraphAlignment alignment :
              {ParagraphAlignment::Left, ParagraphAlignment::Right, ParagraphAlignment::Centre, ParagraphAlignment::Justify})
             pdf->printInRectangle(50, 50, 10 + static_cast<double>(size % 200), 80, alignment, text);

@@ -3,17 +3,16 @@
 
 // TEXT(x, y, alignment, text) or TEXT(x, y, angle, alignment, text). A
 // failure to print is left in the document layer and the script goes on.
-// The arguments go on as the script's texts: printText reads the numbers
-// and the alignment word itself (CENTRE or CENTER, RIGHT, else left), the
-// same for the rotated form.
+// The alignment word goes on as the script's text: printText reads it
+// itself (CENTRE or CENTER, RIGHT, else left), the same for the rotated form.
 Value handleText(Compiler& compiler) {
     ArgumentList& args = compiler.callArguments();
     if (!readArguments(compiler, TokenKind::Text, args)) return Value();
     if (args.text(args.count() - 1).empty()) return Value();
     if (args.count() == 4)
-        compiler.pdf.printText(args.text(0), args.text(1), args.text(2), args.text(3));
+        compiler.pdf.printText(args.real(0), args.real(1), args.text(2), args.text(3));
     else
-        compiler.pdf.printRotatedText(args.text(0), args.text(1), args.text(2), args.text(3), args.text(4));
+        compiler.pdf.printRotatedText(args.real(0), args.real(1), args.real(2), args.text(3), args.text(4));
     return Value();
 }
 

@@ -128,20 +128,37 @@ bool Compiler::nextTokenUnlessPassEnds(Token& out) {
 bool Compiler::parseArguments(ArgumentList& list) {
     list.clear();
     Token& token = frameAt(nestingDepth).argumentToken;
-    nextToken(token);
+    if (includeStack.back()->scanner().takePunctuation('('))
+        token.kind = TokenKind::OpenParen;
+    else
+        nextToken(token);
     if (token.kind != TokenKind::OpenParen) {
         reportError("Expected '(' token");
         return false;
     }
-    if (peekKind() == TokenKind::CloseParen) nextToken(token);
-    for (;;) {
-        if (token.kind == TokenKind::CloseParen) return true;
-        evaluateInto(*this, list.appendNew());
-        nextToken(token);
-        if (token.kind != TokenKind::Comma && token.kind != TokenKind::CloseParen) {
-            reportError("Expected ',' or ')' token");
-            return false;
+    for (bool first = true;; first = false) {
+        // Most arguments are plain expressions, read in one look with the
+        // token after them.
+        Value& argument = list.appendNew();
+        if (evaluatePlain(*this, argument, &token.kind)) {
+            if (token.kind == TokenKind::Semicolon) {
+                reportError("Expected ',' or ')' token");
+                return false;
+            }
+        } else {
+            if (first && peekKind() == TokenKind::CloseParen) {
+                list.dropLast();  // an empty list
+                nextToken(token);
+                return true;
+            }
+            evaluateInto(*this, argument);
+            nextToken(token);
+            if (token.kind != TokenKind::Comma && token.kind != TokenKind::CloseParen) {
+                reportError("Expected ',' or ')' token");
+                return false;
+            }
         }
+        if (token.kind == TokenKind::CloseParen) return true;
     }
 }
 

@@ -93,6 +93,10 @@ public:
         Token argumentToken;
         ArgumentList arguments;
     };
+    // Scratch room of evaluatePlain: the expression read and its literals' values.
+    Scanner::PlainExpression plainExpression;
+    std::array<Value, Scanner::PlainExpression::maxOperands> plainOperands;
+
     // The argument list for a command called at the current depth (its
     // arguments are evaluated one depth further in).
     ArgumentList& callArguments() { return frameAt(nestingDepth).arguments; }

@@ -288,7 +288,9 @@ String String::formatReal(double value) {
 }
 
 String String::formatInt(int value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return fromBytes(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    String text;  // at most 11 bytes: written straight into the inline buffer
+    const auto result = std::to_chars(text.inline_, text.inline_ + inlineCapacity, value);
+    text.length_ = static_cast<std::uint32_t>(result.ptr - text.inline_);
+    text.inline_[text.length_] = '\0';
+    return text;
 }

@@ -5,20 +5,12 @@
 namespace {
 bool isNumber(ValueType t) { return t == ValueType::Integer || t == ValueType::Real; }
 
-// 32-bit wrapping integer arithmetic, done unsigned so that overflow is defined.
-int wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
-std::uint32_t bits(int v) { return static_cast<std::uint32_t>(v); }
-
-enum class Op { Add, Subtract, Multiply };
+using Op = Value::Arithmetic;
 
 Value arithmetic(const Value& left, const Value& right, Op op) {
     if (!isNumber(left.type()) || !isNumber(right.type())) return Value();
-    if (left.type() == ValueType::Integer && right.type() == ValueType::Integer) {
-        const std::uint32_t a = bits(left.integer());
-        const std::uint32_t b = bits(right.integer());
-        const std::uint32_t r = op == Op::Add ? a + b : op == Op::Subtract ? a - b : a * b;
-        return Value::integer(wrap(r));
-    }
+    if (left.type() == ValueType::Integer && right.type() == ValueType::Integer)
+        return Value::integer(Value::wrapping(op, left.integer(), right.integer()));
     const double a = left.real();
     const double b = right.real();
     const double r = op == Op::Add ? a + b : op == Op::Subtract ? a - b : a * b;

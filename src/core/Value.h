@@ -57,6 +57,16 @@ public:
             text_.swap(text);
         forgetNumbers();
     }
+    // Copies the given bytes in as the text, which may be read a whole
+    // inline buffer's width (see String::setShortBytes).
+    void setBytes(ValueType type, const char* bytes, std::uint32_t length) {
+        type_ = type;
+        if (length < String::shortReadWidth)
+            text_.setShortBytes(bytes, length);
+        else
+            text_.setBytes(bytes, length);
+        forgetNumbers();
+    }
     void setInteger(int number) {
         type_ = ValueType::Integer;
         integer_ = number;
@@ -101,6 +111,16 @@ public:
             hasInteger_ = true;
         }
         return integer_;
+    }
+
+    // Whole numbers added, subtracted or multiplied as the operators do it:
+    // in 32 bits, wrapping around (done unsigned, where overflow is defined).
+    enum class Arithmetic { Add, Subtract, Multiply };
+    static int wrapping(Arithmetic op, int left, int right) {
+        const auto a = static_cast<std::uint32_t>(left);
+        const auto b = static_cast<std::uint32_t>(right);
+        const std::uint32_t r = op == Arithmetic::Add ? a + b : op == Arithmetic::Subtract ? a - b : a * b;
+        return static_cast<std::int32_t>(r);
     }
 
     // The four script operators. They never fail: a combination without a

@@ -278,6 +278,7 @@ bool PDFFile::setFont(const String& name, const String& size) {
         return false;
     }
     fontSize_ = size;
+    fontSizeNumber_ = size.toReal();
     fontName_ = name;
     applied_ = AppliedFont{currentFont_, kindOf(baseFont), baseFont, nullptr, points};
     if (const auto loaded = trueTypeFonts_.find(baseFont); loaded != trueTypeFonts_.end()) {
@@ -501,20 +502,18 @@ double PDFFile::textWidth(const String& text) {
     return measure(scratch_.font, scratch_.bytes);
 }
 
-bool PDFFile::printText(const String& x, const String& y, const String& alignment, const String& text) {
+bool PDFFile::printText(double x, double y, const String& alignment, const String& text) {
     return printLines(x, y, nullptr, alignment, text);
 }
 
-bool PDFFile::printRotatedText(const String& x, const String& y, const String& angle, const String& alignment,
-                               const String& text) {
+bool PDFFile::printRotatedText(double x, double y, double angle, const String& alignment, const String& text) {
     return printLines(x, y, &angle, alignment, text);
 }
 
-bool PDFFile::printLines(const String& x, const String& y, const String* angle, const String& alignment,
-                         const String& text) {
-    double lineY = y.toReal();
+bool PDFFile::printLines(double x, double y, const double* angle, const String& alignment, const String& text) {
+    double lineY = y;
     const unsigned capHeight = static_cast<unsigned>(settled([&] { return HPDF_Font_GetCapHeight(currentFont_); }));
-    const double size = fontSize_.toReal();
+    const double size = fontSizeNumber_;
     // The cap height is divided in whole numbers, as the program always has:
     // cap heights of 500 to 999 step by the font size, lower ones not at all.
     const double lineStep = std::ceil(size * static_cast<double>(capHeight / 500));
@@ -537,7 +536,7 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
     if (angle) {
         // An infinite or NaN angle is taken as libharu would take such a
         // number, so that the text is still turned by a real angle.
-        const double radians = finiteNumber(angle->toReal()) / 180 * 3.141592;
+        const double radians = finiteNumber(*angle) / 180 * 3.141592;
         sine = real(std::sin(radians));
         cosine = real(std::cos(radians));
     }
@@ -549,7 +548,7 @@ bool PDFFile::printLines(const String& x, const String& y, const String* angle, 
         const std::size_t end = all.find('\n', start);
         const std::size_t stop = end == std::string_view::npos ? all.size() : end;
         prepare(upToNul(all.substr(start, stop - start)), scratch_, false);
-        double lineX = x.toReal();
+        double lineX = x;
         if (centre) lineX -= measure(scratch_.font, scratch_.bytes) * 0.5;
         if (right) lineX -= measure(scratch_.font, scratch_.bytes);
         const HPDF_STATUS status = settled([&]() -> HPDF_STATUS {

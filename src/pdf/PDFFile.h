@@ -66,9 +66,8 @@ public:
     // and printed through the font object that can print its characters
     // (see prepare); characters it cannot print become "?".
     double textWidth(const String& text);
-    bool printText(const String& x, const String& y, const String& alignment, const String& text);
-    bool printRotatedText(const String& x, const String& y, const String& angle, const String& alignment,
-                          const String& text);
+    bool printText(double x, double y, const String& alignment, const String& text);
+    bool printRotatedText(double x, double y, double angle, const String& alignment, const String& text);
     bool printInRectangle(double x, double y, double width, double height, ParagraphAlignment alignment,
                           const String& text);
     // The longest prefix narrower than maxWidth (or one exactly as wide).
@@ -155,8 +154,7 @@ private:
     double measurePrefix(const FontText& text, std::uint32_t characters) const;
     bool layOutParagraph(FontText& text, std::string_view original, double left, double top, double right,
                          double bottom, ParagraphAlignment alignment);
-    bool printLines(const String& x, const String& y, const String* angle, const String& alignment,
-                    const String& text);
+    bool printLines(double x, double y, const double* angle, const String& alignment, const String& text);
     // The image of a path, or -1 with lastError set when its type is unsupported.
     int cachedImage(const String& path);
     bool placeImage(const String& path, HPDF_Image image, double x, double y, double width, double height);
@@ -173,6 +171,7 @@ private:
     int currentPage_ = 0;
     String fontName_ = "Helvetica";
     String fontSize_ = "12";
+    double fontSizeNumber_ = 12;  // fontSize_ read as a number
     String encodingName_;
     AppliedFont applied_;
     // The font object set on the current page (another encoding of the

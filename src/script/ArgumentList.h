@@ -22,6 +22,13 @@ public:
         if (inlineCount_ < inline_.size()) return inline_[inlineCount_++];
         return overflow_.emplace_back();
     }
+    // Takes back the last appendNew.
+    void dropLast() {
+        if (!overflow_.empty())
+            overflow_.pop_back();
+        else
+            inline_[--inlineCount_].release();
+    }
     void append(Value&& value) {
         if (inlineCount_ < inline_.size())
             inline_[inlineCount_++] = std::move(value);

@@ -4,6 +4,8 @@
 #include "compiler/Compiler.h"
 #include "compiler/Limits.h"
 
+#include <array>
+
 namespace {
 
 Value pageMetric(float metric) { return Value(ValueType::Real, String(static_cast<double>(metric))); }
@@ -16,6 +18,22 @@ Value apply(TokenKind op, const Value& left, const Value& right) {
         default: return Value::divide(left, right);
     }
 }
+
+// result = apply(op, left, right), left possibly result itself; whole
+// numbers added, subtracted or multiplied without a value in between.
+void applyInto(Value& result, TokenKind op, const Value& left, const Value& right) {
+    if (op != TokenKind::Slash && left.type() == ValueType::Integer && right.type() == ValueType::Integer) {
+        const auto arithmetic = op == TokenKind::Plus    ? Value::Arithmetic::Add
+                                : op == TokenKind::Minus ? Value::Arithmetic::Subtract
+                                                         : Value::Arithmetic::Multiply;
+        result.setInteger(Value::wrapping(arithmetic, left.integer(), right.integer()));
+        return;
+    }
+    result = apply(op, left, right);
+}
+
+// Evaluates what follows an '=' into result and assigns it to the variable at.
+void assignTo(Compiler& compiler, std::uint32_t at, Value& result);
 
 // Keeps the nesting depth counted on every path out of an evaluation.
 class NestingGuard {
@@ -46,6 +64,14 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
                 return;
             }
             const auto at = static_cast<std::uint32_t>(index);
+            // "name =" with nothing pending: the '=' is taken at once, and
+            // the variable found is the one assigned. (After a reported
+            // error the evaluation ends with this token instead.)
+            if (pendingOperator == TokenKind::None && !compiler.hasError() &&
+                compiler.includeStack.back()->scanner().takePunctuation('=')) {
+                assignTo(compiler, at, result);
+                return;
+            }
             result = compiler.variables.at(at);
             return;
         }
@@ -83,6 +109,62 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
 }
 
 }  // namespace
+
+bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd) {
+    // One depth further in is where evaluateInto would refuse; after a
+    // reported error, evaluations unwind a token at a time.
+    if (compiler.nestingDepth >= limits::maxNestingDepth || compiler.hasError()) return false;
+    Scanner& scanner = compiler.includeStack.back()->scanner();
+    Scanner::PlainExpression& e = compiler.plainExpression;
+    if (!scanner.readPlain(e)) return false;
+
+    // Each operand's value: a variable's own, or a literal's in a scratch value.
+    std::array<const Value*, Scanner::PlainExpression::maxOperands> operands;
+    const Scanner::Operand* lastIdentifier = nullptr;
+    for (std::uint32_t i = 0; i < e.count; ++i) {
+        const Scanner::Operand& operand = e.operands[i];
+        Value& scratch = compiler.plainOperands[i];
+        switch (operand.kind) {
+            case TokenKind::Identifier: {
+                const std::int64_t index = compiler.variables.find(operand.text, operand.length);
+                if (index < 0) return false;  // reported token by token
+                const Value& value = compiler.variables.at(static_cast<std::uint32_t>(index));
+                // A None operand leaves the pending operator waiting.
+                if (value.isNone()) return false;
+                operands[i] = &value;
+                lastIdentifier = &operand;
+                continue;
+            }
+            case TokenKind::True: scratch.setInteger(0); break;
+            case TokenKind::False: scratch.setInteger(1); break;
+            case TokenKind::StringLiteral: scratch.setBytes(ValueType::Text, operand.text, operand.length); break;
+            case TokenKind::IntegerLiteral: scratch.setBytes(ValueType::Integer, operand.text, operand.length); break;
+            case TokenKind::RealLiteral: scratch.setBytes(ValueType::Real, operand.text, operand.length); break;
+            default: scratch.setBytes(ValueType::Color, operand.text, operand.length); break;
+        }
+        operands[i] = &scratch;
+    }
+
+    // The operators left to right, the running result built in place. (A
+    // result given up on here is made None again by evaluateInto.)
+    const Value* left = operands[0];
+    for (std::uint32_t i = 1; i < e.count; ++i) {
+        // A None between operators leaves the next one waiting.
+        if (left->isNone()) return false;
+        applyInto(result, e.operators[i - 1], *left, *operands[i]);
+        left = &result;
+    }
+    if (e.count == 1) result = *operands[0];
+
+    if (lastIdentifier) compiler.statementTokens.recordIdentifier(lastIdentifier->text, lastIdentifier->length);
+    if (takenEnd) {
+        scanner.takePlain(e);
+        *takenEnd = e.end;
+    } else {
+        scanner.takePlainLeavingEnd(e);
+    }
+    return true;
+}
 
 Value evaluate(Compiler& compiler) {
     Value result;
@@ -131,11 +213,16 @@ void assign(Compiler& compiler, Value& result) {
         result.reset();
         return;
     }
-    const auto at = static_cast<std::uint32_t>(index);
-    evaluateInto(compiler, result);
+    assignTo(compiler, static_cast<std::uint32_t>(index), result);
+}
+
+namespace {
+void assignTo(Compiler& compiler, std::uint32_t at, Value& result) {
+    if (!evaluatePlain(compiler, result, nullptr)) evaluateInto(compiler, result);
     if (compiler.hasError()) {
         result.reset();
         return;
     }
     compiler.variables.assign(at, result);
 }
+}  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Value.h"
+#include "script/Token.h"
 
 class Compiler;
 
@@ -12,6 +13,12 @@ Value evaluate(Compiler& compiler);
 // The same, with the result built in the caller's value (which is first
 // made None): an argument is evaluated straight into its place in the list.
 void evaluateInto(Compiler& compiler, Value& result);
+// The same for a plain expression (see Scanner::readPlain), read in one
+// look instead of token by token, with the same result, variables, line
+// count and statement state; false, with nothing read, when what follows is
+// not one. With takenEnd the end token is taken too and its kind given there;
+// without, it is left peeked, as evaluateInto leaves it.
+bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd);
 
 // The '=' step: assigns the next evaluation to the last identifier read in
 // the current statement; result is the value assigned (None on failure).

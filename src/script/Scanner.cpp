@@ -1,8 +1,13 @@
 #include "script/Scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -76,6 +81,33 @@ constexpr ByteSet plainCommentBytes = byteSet([](char b) { return b != '{' && b 
 
 unsigned char byteValue(char c) { return static_cast<unsigned char>(c); }
 
+// The first byte from p on that a string literal does not take as it is
+// (the NUL mark after the bytes at hand is one). Sixteen bytes are looked at
+// a time for a quote, a backslash or a byte up to '\r', which the read
+// slack after the bytes at hand allows; the bytes from the first of those
+// on are settled one by one.
+const char* plainStringRun(const char* p) {
+#ifdef __SSE2__
+    static_assert(readSlack >= 16, "a look at sixteen bytes from the NUL mark stays in the buffer");
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8('\r');
+    for (;;) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                           _mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask) {
+            p += __builtin_ctz(static_cast<unsigned>(mask));
+            break;
+        }
+        p += 16;
+    }
+#endif
+    while (plainStringBytes[byteValue(*p)]) ++p;
+    return p;
+}
+
 void endLine() {
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -102,6 +134,36 @@ constexpr std::array<std::int8_t, 64> keywordSlots = [] {
     }
     return table;
 }();
+
+// Each keyword folded as the comparison folds a word, eight bytes at a
+// time: its first eight bytes (fewer for a short one) and its last eight.
+// Setting bit 5 of a byte maps A-Z onto a-z and keeps the bytes of a word
+// (letters, digits, '_') apart otherwise.
+constexpr std::uint64_t foldBits = 0x2020202020202020ull;
+constexpr std::uint64_t foldedBytes(std::string_view text, std::size_t from, std::size_t count) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[from + i]) | 0x20u) << (8 * i);
+    return word;
+}
+struct FoldedKeyword {
+    std::uint64_t head;
+    std::uint64_t tail;
+};
+constexpr std::array<FoldedKeyword, keywordSpellings.size()> foldedKeywords = [] {
+    std::array<FoldedKeyword, keywordSpellings.size()> table{};
+    for (std::size_t i = 0; i < keywordSpellings.size(); ++i) {
+        const std::string_view k = keywordSpellings[i];
+        table[i].head = foldedBytes(k, 0, std::min<std::size_t>(k.size(), 8));
+        table[i].tail = k.size() > 8 ? foldedBytes(k, k.size() - 8, 8) : 0;
+    }
+    return table;
+}();
+std::uint64_t load64(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
 
 }  // namespace
 
@@ -165,11 +227,14 @@ TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
     if (length < shortestKeyword || length > longestKeyword) return TokenKind::Identifier;
     const int index = keywordSlots[keywordSlot(word, length)];
     if (index < 0) return TokenKind::Identifier;
-    const std::string_view keyword = keywordSpellings[static_cast<std::size_t>(index)];
-    if (keyword.size() != length) return TokenKind::Identifier;
-    for (std::uint32_t k = 0; k < length; ++k)
-        if (upper(word[k]) != keyword[k]) return TokenKind::Identifier;
-    return static_cast<TokenKind>(firstKeywordKind + index);
+    const auto at = static_cast<std::size_t>(index);
+    if (keywordSpellings[at].size() != length) return TokenKind::Identifier;
+    // A word's storage may be read eight bytes from its start.
+    const FoldedKeyword& keyword = foldedKeywords[at];
+    const bool same = length <= 8 ? ((load64(word) | foldBits) & (~0ull >> (64 - 8 * length))) == keyword.head
+                                  : (load64(word) | foldBits) == keyword.head &&
+                                        (load64(word + length - 8) | foldBits) == keyword.tail;
+    return same ? static_cast<TokenKind>(firstKeywordKind + index) : TokenKind::Identifier;
 }
 
 void Scanner::printTrace(char byte) {
@@ -330,6 +395,113 @@ void Scanner::scanFrom(const char* p, Token& out) {
     settle(p);
 }
 
+namespace {
+// Skips separators and line feeds (counted) up to the next byte that may
+// start a token; nullptr at the end of the bytes at hand or at a comment.
+const char* skipPlain(const char* p, const char* limit, int& lines) {
+    for (;;) {
+        ByteClass k;
+        while ((k = byteClasses[byteValue(*p)]) == ByteClass::Other) ++p;
+        if (k == ByteClass::LineFeed) {
+            ++lines;
+            ++p;
+        } else if (k == ByteClass::Nul) {
+            if (p == limit) return nullptr;
+            ++p;  // a NUL byte in the text separates like a space
+        } else {
+            return k == ByteClass::Brace ? nullptr : p;
+        }
+    }
+}
+
+bool isOperator(TokenKind kind) {
+    return kind == TokenKind::Plus || kind == TokenKind::Minus || kind == TokenKind::Star || kind == TokenKind::Slash;
+}
+}  // namespace
+
+bool Scanner::takePunctuation(char byte) {
+    if (peeked_.valid || !hasMoreInput()) return false;
+    int lines = 0;
+    const char* p = skipPlain(cur_, limit_, lines);
+    if (!p || *p != byte) return false;
+    line_ += lines;
+    keepFrom_ = p;
+    settle(p + 1);
+    return true;
+}
+
+bool Scanner::readPlain(PlainExpression& e) const {
+    if (peeked_.valid || !hasMoreInput()) return false;
+    const char* p = cur_;
+    int lines = 0;
+    e.count = 0;
+    for (;;) {
+        p = skipPlain(p, limit_, lines);
+        if (!p) return false;
+        Operand& operand = e.operands[e.count];
+        const char* start = p;
+        switch (byteClasses[byteValue(*p)]) {
+            case ByteClass::Letter:
+                while (wordBytes[byteValue(*++p)]) {
+                }
+                operand.kind = keywordKind(start, static_cast<std::uint32_t>(p - start));
+                if (operand.kind != TokenKind::Identifier && operand.kind != TokenKind::True &&
+                    operand.kind != TokenKind::False)
+                    return false;
+                break;
+            case ByteClass::Digit:
+                while (digitBytes[byteValue(*++p)]) {
+                }
+                operand.kind = TokenKind::IntegerLiteral;
+                if (*p == '.') {
+                    operand.kind = TokenKind::RealLiteral;
+                    while (numberBytes[byteValue(*++p)]) {
+                    }
+                }
+                break;
+            case ByteClass::Hash:
+                while (hexBytes[byteValue(*++p)]) {
+                }
+                operand.kind = TokenKind::ColorLiteral;
+                ++start;  // the text is without the '#'
+                break;
+            case ByteClass::Quote:
+                p = plainStringRun(++start);
+                if (*p != '"') return false;  // an escape, a line break, or bytes still to be read
+                operand.kind = TokenKind::StringLiteral;
+                operand.text = start;
+                operand.length = static_cast<std::uint32_t>(p - start);
+                ++p;
+                break;
+            default: return false;
+        }
+        // A token that runs up to the end of the bytes at hand may go on.
+        if (p == limit_) return false;
+        if (operand.kind != TokenKind::StringLiteral) {
+            operand.text = start;
+            operand.length = static_cast<std::uint32_t>(p - start);
+        }
+        ++e.count;
+        e.lastOperandEnd = p;
+        e.linesBeforeEnd = lines;
+        p = skipPlain(p, limit_, lines);
+        if (!p || byteClasses[byteValue(*p)] != ByteClass::Punctuation) return false;
+        const TokenKind kind = punctuationKinds[byteValue(*p)];
+        if (kind == TokenKind::Comma || kind == TokenKind::CloseParen || kind == TokenKind::Semicolon) {
+            // The end token is scanned from just after the last operand,
+            // where the text must not be down to its last byte.
+            if (length_ - offsetOf(e.lastOperandEnd) < 2) return false;
+            e.end = kind;
+            e.afterEnd = p + 1;
+            e.lines = lines;
+            return true;
+        }
+        if (!isOperator(kind) || e.count == PlainExpression::maxOperands) return false;
+        e.operators[e.count - 1] = kind;
+        ++p;
+    }
+}
+
 const char* Scanner::walk(const char* p, const std::array<bool, 256>& set) {
     for (;;) {
         while (set[byteValue(*p)]) ++p;  // the NUL mark stops it
@@ -383,7 +555,7 @@ const char* Scanner::string(const char* p, Token& out) {
     };
     for (;;) {
         const char* run = p;
-        while (plainStringBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
+        p = plainStringRun(p);  // the NUL mark stops it
         if (p > run) gather(run, static_cast<std::size_t>(p - run));
         if (p == limit_) {
             keepFrom_ = p;

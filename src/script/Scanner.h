@@ -37,7 +37,7 @@ public:
 
     // True while at least two unread bytes remain: a file's last byte never
     // counts as remaining input.
-    bool hasMoreInput() const { return position_ < length_ && length_ - position_ >= 2; }
+    bool hasMoreInput() const { return std::uint64_t{position_} + 2 <= length_; }
     int line() const { return peeked_.valid ? peeked_.lineBefore : line_; }
 
     // Consumes and returns the next token; EndOfInput at the end, every time.
@@ -55,7 +55,58 @@ public:
     // False when the token was left. Only for a scanner with input left.
     bool scanUnlessPassEnds(Token& out);
 
-    // The keyword kind of a word in any letter case, or Identifier.
+    // A plain expression read ahead in one look: operands (variables,
+    // number, colour and string literals without escapes, TRUE and FALSE)
+    // joined by + - * /, up to the comma, closing parenthesis or semicolon
+    // that ends it. Its texts point into the bytes at hand.
+    struct Operand {
+        TokenKind kind;
+        const char* text;
+        std::uint32_t length;
+    };
+    struct PlainExpression {
+        static constexpr std::uint32_t maxOperands = 8;
+        std::array<Operand, maxOperands> operands;
+        std::array<TokenKind, maxOperands - 1> operators;
+        std::uint32_t count = 0;
+        TokenKind end = TokenKind::None;  // the comma, parenthesis or semicolon
+        const char* lastOperandEnd = nullptr;
+        const char* afterEnd = nullptr;
+        int linesBeforeEnd = 0;  // line feeds up to the last operand
+        int lines = 0;           // and up to the end token
+    };
+    // Reads the plain expression that starts here, changing nothing; false
+    // when what follows is anything else, or is not all at hand (a peeked
+    // token, a comment, an escape, bytes still to be read, the end of the
+    // text near). The caller then scans token by token, and gets exactly
+    // what those tokens give.
+    bool readPlain(PlainExpression& expression) const;
+    // Takes the punctuation token of that byte ('=' or '(') when it is the
+    // next token, as scanning it would; false, with nothing taken, when the
+    // next token is another or is not at hand.
+    bool takePunctuation(char byte);
+    // Moves past a plain expression read by readPlain, its end token taken.
+    void takePlain(const PlainExpression& expression) {
+        line_ += expression.lines;
+        keepFrom_ = expression.afterEnd - 1;
+        settle(expression.afterEnd);
+    }
+    // Moves past its operands, the end token left peeked as
+    // scanUnlessPassEnds leaves it.
+    void takePlainLeavingEnd(const PlainExpression& expression) {
+        peeked_.valid = true;
+        peeked_.kindOnly = true;
+        peeked_.kind = expression.end;
+        peeked_.lineBefore = line_ + expression.linesBeforeEnd;
+        line_ += expression.lines;
+        keepFrom_ = expression.afterEnd - 1;
+        cur_ = expression.afterEnd;
+        peeked_.end = offsetOf(expression.afterEnd);
+        position_ = offsetOf(expression.lastOperandEnd);
+    }
+
+    // The keyword kind of a word (letters, digits, '_') in any letter case,
+    // or Identifier. At least eight bytes may be read from the word's start.
     static TokenKind keywordKind(const String& word);
     static TokenKind keywordKind(const char* word, std::uint32_t length);
 

@@ -14,6 +14,15 @@ public:
             hasIdentifier_ = true;
         }
     }
+    // Records an identifier given by its bytes, which may be read a whole
+    // inline buffer's width (as a short text is copied).
+    void recordIdentifier(const char* bytes, std::uint32_t length) {
+        if (length < String::shortReadWidth)
+            lastIdentifier_.setShortBytes(bytes, length);
+        else
+            lastIdentifier_.setBytes(bytes, length);
+        hasIdentifier_ = true;
+    }
     void clear() { hasIdentifier_ = false; }
     // The newest identifier recorded since the last clear; nullptr if none.
     const String* lastIdentifier() const { return hasIdentifier_ ? &lastIdentifier_ : nullptr; }

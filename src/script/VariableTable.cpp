@@ -17,9 +17,9 @@ unsigned char folded(char c) { return foldTable[static_cast<unsigned char>(c)]; 
 
 const VariableTable::Slot VariableTable::noSlot_{};
 
-bool VariableTable::foldedEqualBytes(const String& a, const String& b) {
-    for (std::uint32_t i = 0; i < a.length(); ++i)
-        if (folded(a.at(i)) != folded(b.at(i))) return false;
+bool VariableTable::foldedEqualBytes(const char* a, const char* b, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (folded(a[i]) != folded(b[i])) return false;
     return true;
 }
 

@@ -39,13 +39,16 @@ public:
     std::uint32_t count() const { return static_cast<std::uint32_t>(entries_.size()); }
 
     // Looks a name up once: its index, or -1 when no variable has it.
-    std::int64_t find(const String& name) const {
-        const auto bits = static_cast<std::uint32_t>(foldedHash(name));
+    std::int64_t find(const String& name) const { return find(name.c_str(), name.length()); }
+    // The same for a name given by its bytes, which may be read eight bytes
+    // past their start.
+    std::int64_t find(const char* name, std::uint32_t length) const {
+        const auto bits = static_cast<std::uint32_t>(foldedHash(name, length));
         for (std::uint32_t at = bits & slotMask_;; at = (at + 1) & slotMask_) {
             const Slot& slot = firstSlot_[at];
             if (slot.entryPlusOne == 0) return -1;
             const std::uint32_t entry = slot.entryPlusOne - 1;
-            if (slot.hashBits == bits && foldedEqual(entries_[entry].name, name)) return entry;
+            if (slot.hashBits == bits && foldedEqual(entries_[entry].name, name, length)) return entry;
         }
     }
 
@@ -66,14 +69,15 @@ private:
         return word;
     }
     // The bytes of a word that belong to a text of count (0 to 8) bytes.
-    static std::uint64_t firstBytes(std::uint32_t count) { return count ? ~0ull >> (64 - 8 * count) : 0; }
+    static std::uint64_t firstBytes(std::uint32_t count) { return firstBytesMasks[count]; }
+    static constexpr std::uint64_t firstBytesMasks[9] = {
+        0, 0xFFull, 0xFFFFull, 0xFFFFFFull, 0xFFFFFFFFull, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull, ~0ull};
     static std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
         hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
         return hash ^ (hash >> 29);
     }
-    static std::uint64_t foldedHash(const String& name) {
-        const char* bytes = name.c_str();
-        std::uint32_t count = name.length();
+    static std::uint64_t foldedHash(const String& name) { return foldedHash(name.c_str(), name.length()); }
+    static std::uint64_t foldedHash(const char* bytes, std::uint32_t count) {
         std::uint64_t hash = count;
         if (count > 8) {
             do {
@@ -86,14 +90,13 @@ private:
         }
         return mix(hash, (load64(bytes) | foldBits) & firstBytes(count));
     }
-    static bool foldedEqual(const String& a, const String& b) {
-        const std::uint32_t count = a.length();
-        if (count != b.length()) return false;
+    static bool foldedEqual(const String& a, const char* b, std::uint32_t count) {
+        if (count != a.length()) return false;
         // Most names are written the same way each time.
-        if (count <= 8 && ((load64(a.c_str()) ^ load64(b.c_str())) & firstBytes(count)) == 0) return true;
-        return foldedEqualBytes(a, b);
+        if (count <= 8 && ((load64(a.c_str()) ^ load64(b)) & firstBytes(count)) == 0) return true;
+        return foldedEqualBytes(a.c_str(), b, count);
     }
-    [[gnu::noinline]] static bool foldedEqualBytes(const String& a, const String& b);
+    [[gnu::noinline]] static bool foldedEqualBytes(const char* a, const char* b, std::uint32_t count);
     struct Slot;
     void place(Slot slot);
     void growIndex();

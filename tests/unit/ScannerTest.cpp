@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,97 @@ TEST(Scanner, KeywordKindIgnoresCaseOfLettersOnly) {
     EXPECT_EQ(Scanner::keywordKind("SETSTROKECOLORS"), K::Identifier);
     EXPECT_EQ(Scanner::keywordKind("page_Centre"), K::PageCentreConstant);
     EXPECT_EQ(Scanner::keywordKind(""), K::Identifier);
+    // Every keyword in lower case is found; changing any one of its bytes,
+    // or adding one, makes it an identifier.
+    for (std::size_t i = 0; i < keywordSpellings.size(); ++i) {
+        const auto kind = static_cast<K>(firstKeywordKind + static_cast<int>(i));
+        std::string word(keywordSpellings[i]);
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(Scanner::keywordKind(word.c_str(), static_cast<std::uint32_t>(word.size())), kind) << word;
+        EXPECT_EQ(Scanner::keywordKind((word + "s").c_str(), static_cast<std::uint32_t>(word.size() + 1)),
+                  K::Identifier);
+        for (std::size_t at = 0; at < word.size(); ++at) {
+            std::string changed = word;
+            changed[at] = '9';
+            EXPECT_EQ(Scanner::keywordKind(changed.c_str(), static_cast<std::uint32_t>(changed.size())),
+                      K::Identifier)
+                << changed;
+        }
+    }
+}
+
+// What readPlain reads: the operands' kinds and texts, the operators, the
+// end token and the line feeds; "" when what follows is no plain expression.
+std::string readPlain(const std::string& source) {
+    Scanner scanner;
+    scanner.init(source.data(), static_cast<std::uint32_t>(source.size()));
+    Scanner::PlainExpression e;
+    if (!scanner.readPlain(e)) return "";
+    std::string read;
+    for (std::uint32_t i = 0; i < e.count; ++i) {
+        if (i) read += "op" + std::to_string(static_cast<int>(e.operators[i - 1])) + " ";
+        read += std::to_string(static_cast<int>(e.operands[i].kind)) + ":" +
+                std::string(e.operands[i].text, e.operands[i].length) + " ";
+    }
+    return read + "end" + std::to_string(static_cast<int>(e.end)) + " lines " + std::to_string(e.linesBeforeEnd) +
+           "/" + std::to_string(e.lines);
+}
+
+TEST(Scanner, ReadsPlainExpressionsAndNothingElse) {
+    const struct {
+        std::string source;
+        std::string read;
+    } rows[] = {
+        {"a, ", "5:a end6 lines 0/0"},
+        {"  x1 + 12 * 1.5 - #abC / \"s, t\" )  ", "5:x1 op10 2:12 op12 3:1.5 op11 4:abC op13 1:s, t end9 lines 0/0"},
+        {"TRUE;FALSE", "100:TRUE end7 lines 0/0"},
+        {std::string("1.2.3\0.+ # )x", 13), "3:1.2.3 op10 4: end9 lines 0/0"},  // a NUL separates
+        {"a\n+\r\n2\n, ", "5:a op10 2:2 end6 lines 2/3"},
+        {"a ,", "5:a end6 lines 0/0"},
+        {"1+2+3+4+5+6+7+8, ", "2:1 op10 2:2 op10 2:3 op10 2:4 op10 2:5 op10 2:6 op10 2:7 op10 2:8 end6 lines 0/0"},
+        // Anything else is left to the token-by-token evaluation.
+        {"a,", ""},                    // the end token would be the text's last byte
+        {"1+2+3+4+5+6+7+8+9, ", ""},   // more operands than it reads
+        {"a = 1; ", ""},
+        {"PAGE_WIDTH, ", ""},
+        {"TEXTWIDTH(\"x\"), ", ""},
+        {"(a), ", ""},
+        {"-1, ", ""},
+        {"a b, ", ""},
+        {"12abc, ", ""},
+        {"a {c} , ", ""},
+        {"\"e\\n\", ", ""},
+        {"\"tab\there\", ", ""},
+        {"\"open, ", ""},
+        {"a +, ", ""},
+        {"", ""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(readPlain(row.source), row.read) << row.source;
+}
+
+TEST(Scanner, TakingAPlainExpressionLeavesTheScannerAsTokensWould) {
+    const std::string source = "a +\n 1\n, b";
+    Scanner scanner;
+    scanner.init(source.data(), static_cast<std::uint32_t>(source.size()));
+    Scanner::PlainExpression e;
+    ASSERT_TRUE(scanner.readPlain(e));
+    scanner.takePlainLeavingEnd(e);
+    EXPECT_EQ(scanner.line(), 2);  // the line of the end token's peek
+    EXPECT_EQ(scanner.peekKind(), K::Comma);
+    EXPECT_EQ(scanner.scanToken().kind, K::Comma);
+    EXPECT_EQ(scanner.line(), 3);
+    EXPECT_EQ(scanner.scanToken().text.view(), "b");
+
+    scanner.init(source.data(), static_cast<std::uint32_t>(source.size()));
+    ASSERT_TRUE(scanner.readPlain(e));
+    scanner.takePlain(e);
+    EXPECT_EQ(scanner.line(), 3);
+    EXPECT_EQ(scanner.scanToken().text.view(), "b");
+
+    scanner.init(source.data(), static_cast<std::uint32_t>(source.size()));
+    EXPECT_EQ(scanner.peekKind(), K::Identifier);
+    EXPECT_FALSE(scanner.readPlain(e));  // a peeked token is taken first
+    EXPECT_FALSE(scanner.takePunctuation('a'));
 }
 
 }  // namespace
