@@ -1,7 +1,9 @@
-// Scans arbitrary bytes to the end, peeking before every token.
+// Scans arbitrary bytes to the end, peeking before every token, and reads
+// every plain expression it meets in one look as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "script/Scanner.h"
@@ -12,19 +14,52 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The next token as the compiler takes it: none once fewer than two bytes
+// are left.
+Token next(Scanner& tokens) {
+    if (!tokens.hasMoreInput()) return Token{TokenKind::EndOfInput, ""};
+    return tokens.scanToken();
+}
+
+// A plain expression read in one look must be exactly the tokens that
+// scanning gives from the same place: operand kinds and texts, operators,
+// the end token and the lines passed.
+void checkPlain(const Scanner::PlainExpression& e, Scanner& tokens, int lineBefore) {
+    for (std::uint32_t i = 0; i < e.count; ++i) {
+        if (i && next(tokens).kind != e.operators[i - 1]) __builtin_trap();
+        const Token operand = next(tokens);
+        if (operand.kind != e.operands[i].kind) __builtin_trap();
+        if (operand.text.view() != std::string_view(e.operands[i].text, e.operands[i].length)) __builtin_trap();
+    }
+    if (next(tokens).kind != e.end) __builtin_trap();
+    if (tokens.line() != lineBefore + e.lines) __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1u << 24) return 0;
     // A copy of exactly size bytes, so that any read past the end is caught.
     std::vector<char> text(data, data + size);
     Scanner scanner;
     scanner.init(text.data(), static_cast<std::uint32_t>(text.size()));
+    // A second scanner over the same bytes takes every token one by one.
+    Scanner tokens;
+    tokens.init(text.data(), static_cast<std::uint32_t>(text.size()));
     int lastLine = 1;
     for (;;) {
+        Scanner::PlainExpression plain;
+        if (scanner.hasMoreInput() && scanner.readPlain(plain)) {
+            checkPlain(plain, tokens, scanner.line());
+            scanner.takePlain(plain);
+            if (scanner.line() != tokens.line()) __builtin_trap();
+            continue;
+        }
         const Token peeked = scanner.peekToken();
         const Token token = scanner.scanToken();
         if (scanner.line() < lastLine) __builtin_trap();  // lines only grow
         lastLine = scanner.line();
         if (peeked.kind != TokenKind::EndOfInput && peeked.kind != token.kind) __builtin_trap();
+        const Token other = tokens.scanToken();
+        if (other.kind != token.kind || other.text.view() != token.text.view()) __builtin_trap();
         if (token.kind == TokenKind::EndOfInput) break;
     }
     return 0;
