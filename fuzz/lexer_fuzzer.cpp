@@ -1,5 +1,5 @@
 // Scans arbitrary bytes to the end, peeking before every token, and reads
-// every plain expression it meets in one look as well.
+// every plain expression (with groups or without) it meets in one look as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +35,20 @@ void checkPlain(const Scanner::PlainExpression& e, Scanner& tokens, int lineBefo
     if (tokens.line() != lineBefore + e.lines) __builtin_trap();
 }
 
+// The same for an expression with groups: its items are the tokens.
+void checkGrouped(const Scanner::GroupedExpression& e, Scanner& tokens, int lineBefore) {
+    for (std::uint32_t i = 0; i < e.count; ++i) {
+        const Token token = next(tokens);
+        if (token.kind != e.items[i].kind) __builtin_trap();
+        const bool operand = token.kind != TokenKind::OpenParen && token.kind != TokenKind::CloseParen &&
+                             token.kind != TokenKind::Plus && token.kind != TokenKind::Minus &&
+                             token.kind != TokenKind::Star && token.kind != TokenKind::Slash;
+        if (operand && token.text.view() != std::string_view(e.items[i].text, e.items[i].length)) __builtin_trap();
+    }
+    if (next(tokens).kind != e.end) __builtin_trap();
+    if (tokens.line() != lineBefore + e.lines) __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1u << 24) return 0;
     // A copy of exactly size bytes, so that any read past the end is caught.
@@ -50,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (scanner.hasMoreInput() && scanner.readPlain(plain)) {
             checkPlain(plain, tokens, scanner.line());
             scanner.takePlain(plain);
+            if (scanner.line() != tokens.line()) __builtin_trap();
+            continue;
+        }
+        Scanner::GroupedExpression grouped;
+        if (plain.stoppedAtGroup && scanner.readGrouped(grouped)) {
+            checkGrouped(grouped, tokens, scanner.line());
+            scanner.takePlain(grouped);
             if (scanner.line() != tokens.line()) __builtin_trap();
             continue;
         }

@@ -96,6 +96,10 @@ public:
     // Scratch room of evaluatePlain: the expression read and its literals' values.
     Scanner::PlainExpression plainExpression;
     std::array<Value, Scanner::PlainExpression::maxOperands> plainOperands;
+    // The same for an expression with groups, and the running values of its groups.
+    Scanner::GroupedExpression groupedExpression;
+    std::array<Value, Scanner::GroupedExpression::maxItems> groupOperands;
+    std::array<Value, Scanner::GroupedExpression::maxGroupDepth> groupValues;
 
     // The argument list for a command called at the current depth (its
     // arguments are evaluated one depth further in).

@@ -110,39 +110,122 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
 
 }  // namespace
 
+// The value of an operand read in one look: a variable's own, or the
+// literal's, made in scratch; nullptr for an unknown variable (reported
+// token by token) or an unset one (which leaves the pending operator waiting).
+[[gnu::always_inline]] inline const Value* operandValue(Compiler& compiler, const Scanner::Operand& operand,
+                                                        Value& scratch) {
+    switch (operand.kind) {
+        case TokenKind::Identifier: {
+            const std::int64_t index = compiler.variables.find(operand.text, operand.length);
+            if (index < 0) return nullptr;
+            const Value& value = compiler.variables.at(static_cast<std::uint32_t>(index));
+            return value.isNone() ? nullptr : &value;
+        }
+        case TokenKind::True: scratch.setInteger(0); break;
+        case TokenKind::False: scratch.setInteger(1); break;
+        case TokenKind::StringLiteral: scratch.setBytes(ValueType::Text, operand.text, operand.length); break;
+        case TokenKind::IntegerLiteral: scratch.setBytes(ValueType::Integer, operand.text, operand.length); break;
+        case TokenKind::RealLiteral: scratch.setBytes(ValueType::Real, operand.text, operand.length); break;
+        default: scratch.setBytes(ValueType::Color, operand.text, operand.length); break;
+    }
+    return &scratch;
+}
+
+// Moves the scanner past an expression read in one look, as evaluatePlain says.
+template <class Expression>
+void takeExpression(Scanner& scanner, const Expression& e, TokenKind* takenEnd) {
+    if (takenEnd) {
+        scanner.takePlain(e);
+        *takenEnd = e.end;
+    } else {
+        scanner.takePlainLeavingEnd(e);
+    }
+}
+
+// evaluatePlain for an expression with parenthesised groups. Each depth of
+// grouping keeps its running value (the result itself outermost, scratch
+// values inside) and its pending operator; a running value is first an
+// operand's own value and is built in place once an operator applies.
+[[gnu::noinline]] bool evaluateGrouped(Compiler& compiler, Scanner& scanner, Value& result, TokenKind* takenEnd) {
+    Scanner::GroupedExpression& e = compiler.groupedExpression;
+    if (!scanner.readGrouped(e)) return false;
+    // Each group stands for an evaluation one depth further in.
+    if (compiler.nestingDepth + 1 + e.groupDepth > limits::maxNestingDepth) return false;
+    struct Level {
+        const Value* running;
+        TokenKind pending;
+    };
+    std::array<Level, Scanner::GroupedExpression::maxGroupDepth + 1> levels;
+    int level = 0;
+    levels[0] = {nullptr, TokenKind::None};
+    const auto store = [&](int at) -> Value& { return at == 0 ? result : compiler.groupValues[at - 1]; };
+    // Takes an operand's value at the current depth; false where evaluateInto
+    // parts from plain left-to-right arithmetic.
+    const auto take = [&](const Value* value) {
+        Level& l = levels[level];
+        if (!l.running) {
+            l.running = value;
+            return true;
+        }
+        // A None between operators leaves the next one waiting.
+        if (l.running->isNone()) return false;
+        Value& into = store(level);
+        applyInto(into, l.pending, *l.running, *value);
+        l.running = &into;
+        return true;
+    };
+    const Scanner::Item* lastIdentifier = nullptr;
+    for (std::uint32_t i = 0; i < e.count; ++i) {
+        const Scanner::Item& item = e.items[i];
+        const Value* value = nullptr;
+        switch (item.kind) {
+            case TokenKind::Plus:
+            case TokenKind::Minus:
+            case TokenKind::Star:
+            case TokenKind::Slash: levels[level].pending = item.kind; continue;
+            case TokenKind::OpenParen: levels[++level] = {nullptr, TokenKind::None}; continue;
+            case TokenKind::CloseParen: {
+                const Value* group = levels[level--].running;
+                // A None group leaves the operator before it waiting.
+                if (group->isNone()) return false;
+                if (!levels[level].running && group == &store(level + 1)) {
+                    // The group's value starts this depth: it moves out of the
+                    // inner running value, which a later group reuses.
+                    store(level) = *group;
+                    group = &store(level);
+                }
+                if (!take(group)) return false;
+                continue;
+            }
+            default:
+                value = operandValue(compiler, item, compiler.groupOperands[i]);
+                if (item.kind == TokenKind::Identifier) lastIdentifier = &item;
+        }
+        if (!value || !take(value)) return false;
+    }
+    if (levels[0].running != &result) result = *levels[0].running;
+    if (lastIdentifier) compiler.statementTokens.recordIdentifier(lastIdentifier->text, lastIdentifier->length);
+    takeExpression(scanner, e, takenEnd);
+    return true;
+}
+
 bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd) {
     // One depth further in is where evaluateInto would refuse; after a
     // reported error, evaluations unwind a token at a time.
     if (compiler.nestingDepth >= limits::maxNestingDepth || compiler.hasError()) return false;
     Scanner& scanner = compiler.includeStack.back()->scanner();
     Scanner::PlainExpression& e = compiler.plainExpression;
-    if (!scanner.readPlain(e)) return false;
+    if (!scanner.readPlain(e)) [[unlikely]]
+        return e.stoppedAtGroup && evaluateGrouped(compiler, scanner, result, takenEnd);
 
     // Each operand's value: a variable's own, or a literal's in a scratch value.
     std::array<const Value*, Scanner::PlainExpression::maxOperands> operands;
     const Scanner::Operand* lastIdentifier = nullptr;
     for (std::uint32_t i = 0; i < e.count; ++i) {
-        const Scanner::Operand& operand = e.operands[i];
-        Value& scratch = compiler.plainOperands[i];
-        switch (operand.kind) {
-            case TokenKind::Identifier: {
-                const std::int64_t index = compiler.variables.find(operand.text, operand.length);
-                if (index < 0) return false;  // reported token by token
-                const Value& value = compiler.variables.at(static_cast<std::uint32_t>(index));
-                // A None operand leaves the pending operator waiting.
-                if (value.isNone()) return false;
-                operands[i] = &value;
-                lastIdentifier = &operand;
-                continue;
-            }
-            case TokenKind::True: scratch.setInteger(0); break;
-            case TokenKind::False: scratch.setInteger(1); break;
-            case TokenKind::StringLiteral: scratch.setBytes(ValueType::Text, operand.text, operand.length); break;
-            case TokenKind::IntegerLiteral: scratch.setBytes(ValueType::Integer, operand.text, operand.length); break;
-            case TokenKind::RealLiteral: scratch.setBytes(ValueType::Real, operand.text, operand.length); break;
-            default: scratch.setBytes(ValueType::Color, operand.text, operand.length); break;
-        }
-        operands[i] = &scratch;
+        operands[i] = operandValue(compiler, e.operands[i], compiler.plainOperands[i]);
+        if (!operands[i]) return false;
+        if (e.operands[i].kind == TokenKind::Identifier) lastIdentifier = &e.operands[i];
     }
 
     // The operators left to right, the running result built in place. (A
@@ -157,12 +240,7 @@ bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd) {
     if (e.count == 1) result = *operands[0];
 
     if (lastIdentifier) compiler.statementTokens.recordIdentifier(lastIdentifier->text, lastIdentifier->length);
-    if (takenEnd) {
-        scanner.takePlain(e);
-        *takenEnd = e.end;
-    } else {
-        scanner.takePlainLeavingEnd(e);
-    }
+    takeExpression(scanner, e, takenEnd);
     return true;
 }
 

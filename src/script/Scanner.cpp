@@ -414,6 +414,50 @@ const char* skipPlain(const char* p, const char* limit, int& lines) {
     }
 }
 
+// Scans the operand of a plain expression that starts at p into operand
+// (its kind, and its text in the bytes at hand); the position after it, or
+// nullptr when no such operand starts at p.
+[[gnu::always_inline]] inline const char* plainOperand(const char* p, Scanner::Operand& operand) {
+    const char* start = p;
+    switch (byteClasses[byteValue(*p)]) {
+        case ByteClass::Letter:
+            while (wordBytes[byteValue(*++p)]) {
+            }
+            operand.kind = Scanner::keywordKind(start, static_cast<std::uint32_t>(p - start));
+            if (operand.kind != TokenKind::Identifier && operand.kind != TokenKind::True &&
+                operand.kind != TokenKind::False)
+                return nullptr;
+            break;
+        case ByteClass::Digit:
+            while (digitBytes[byteValue(*++p)]) {
+            }
+            operand.kind = TokenKind::IntegerLiteral;
+            if (*p == '.') {
+                operand.kind = TokenKind::RealLiteral;
+                while (numberBytes[byteValue(*++p)]) {
+                }
+            }
+            break;
+        case ByteClass::Hash:
+            while (hexBytes[byteValue(*++p)]) {
+            }
+            operand.kind = TokenKind::ColorLiteral;
+            ++start;  // the text is without the '#'
+            break;
+        case ByteClass::Quote:
+            p = plainStringRun(++start);
+            if (*p != '"') return nullptr;  // an escape, a line break, or bytes still to be read
+            operand.kind = TokenKind::StringLiteral;
+            operand.text = start;
+            operand.length = static_cast<std::uint32_t>(p - start);
+            return p + 1;
+        default: return nullptr;
+    }
+    operand.text = start;
+    operand.length = static_cast<std::uint32_t>(p - start);
+    return p;
+}
+
 bool isOperator(TokenKind kind) {
     return kind == TokenKind::Plus || kind == TokenKind::Minus || kind == TokenKind::Star || kind == TokenKind::Slash;
 }
@@ -435,52 +479,18 @@ bool Scanner::readPlain(PlainExpression& e) const {
     const char* p = cur_;
     int lines = 0;
     e.count = 0;
+    e.stoppedAtGroup = false;
     for (;;) {
         p = skipPlain(p, limit_, lines);
         if (!p) return false;
         Operand& operand = e.operands[e.count];
-        const char* start = p;
-        switch (byteClasses[byteValue(*p)]) {
-            case ByteClass::Letter:
-                while (wordBytes[byteValue(*++p)]) {
-                }
-                operand.kind = keywordKind(start, static_cast<std::uint32_t>(p - start));
-                if (operand.kind != TokenKind::Identifier && operand.kind != TokenKind::True &&
-                    operand.kind != TokenKind::False)
-                    return false;
-                break;
-            case ByteClass::Digit:
-                while (digitBytes[byteValue(*++p)]) {
-                }
-                operand.kind = TokenKind::IntegerLiteral;
-                if (*p == '.') {
-                    operand.kind = TokenKind::RealLiteral;
-                    while (numberBytes[byteValue(*++p)]) {
-                    }
-                }
-                break;
-            case ByteClass::Hash:
-                while (hexBytes[byteValue(*++p)]) {
-                }
-                operand.kind = TokenKind::ColorLiteral;
-                ++start;  // the text is without the '#'
-                break;
-            case ByteClass::Quote:
-                p = plainStringRun(++start);
-                if (*p != '"') return false;  // an escape, a line break, or bytes still to be read
-                operand.kind = TokenKind::StringLiteral;
-                operand.text = start;
-                operand.length = static_cast<std::uint32_t>(p - start);
-                ++p;
-                break;
-            default: return false;
+        if (byteClasses[byteValue(*p)] == ByteClass::Punctuation) {
+            e.stoppedAtGroup = *p == '(';
+            return false;
         }
+        p = plainOperand(p, operand);
         // A token that runs up to the end of the bytes at hand may go on.
-        if (p == limit_) return false;
-        if (operand.kind != TokenKind::StringLiteral) {
-            operand.text = start;
-            operand.length = static_cast<std::uint32_t>(p - start);
-        }
+        if (!p || p == limit_) return false;
         ++e.count;
         e.lastOperandEnd = p;
         e.linesBeforeEnd = lines;
@@ -499,6 +509,58 @@ bool Scanner::readPlain(PlainExpression& e) const {
         if (!isOperator(kind) || e.count == PlainExpression::maxOperands) return false;
         e.operators[e.count - 1] = kind;
         ++p;
+    }
+}
+
+bool Scanner::readGrouped(GroupedExpression& e) const {
+    if (peeked_.valid || !hasMoreInput()) return false;
+    const char* p = cur_;
+    int lines = 0;
+    int depth = 0;
+    e.count = 0;
+    e.groupDepth = 0;
+    for (;;) {
+        // An operand, or a group's opening parenthesis, comes next.
+        p = skipPlain(p, limit_, lines);
+        if (!p || e.count == GroupedExpression::maxItems) return false;
+        Item& item = e.items[e.count++];
+        if (*p == '(') {
+            if (depth == GroupedExpression::maxGroupDepth) return false;
+            item.kind = TokenKind::OpenParen;
+            if (++depth > e.groupDepth) e.groupDepth = depth;
+            ++p;
+            continue;
+        }
+        p = plainOperand(p, item);
+        if (!p || p == limit_) return false;
+        // Then the parentheses that close groups, and an operator or the end.
+        for (;;) {
+            e.lastOperandEnd = p;
+            e.linesBeforeEnd = lines;
+            p = skipPlain(p, limit_, lines);
+            if (!p || byteClasses[byteValue(*p)] != ByteClass::Punctuation) return false;
+            const TokenKind kind = punctuationKinds[byteValue(*p)];
+            if (kind == TokenKind::CloseParen && depth > 0) {
+                if (e.count == GroupedExpression::maxItems) return false;
+                e.items[e.count++].kind = TokenKind::CloseParen;
+                --depth;
+                ++p;
+                continue;
+            }
+            if (kind == TokenKind::Comma || kind == TokenKind::CloseParen || kind == TokenKind::Semicolon) {
+                // Every group closes before the end, and the end token is
+                // not the text's last byte (see readPlain).
+                if (depth > 0 || length_ - offsetOf(e.lastOperandEnd) < 2) return false;
+                e.end = kind;
+                e.afterEnd = p + 1;
+                e.lines = lines;
+                return true;
+            }
+            if (!isOperator(kind) || e.count == GroupedExpression::maxItems) return false;
+            e.items[e.count++].kind = kind;
+            ++p;
+            break;
+        }
     }
 }
 

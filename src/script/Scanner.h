@@ -74,6 +74,23 @@ public:
         const char* afterEnd = nullptr;
         int linesBeforeEnd = 0;  // line feeds up to the last operand
         int lines = 0;           // and up to the end token
+        bool stoppedAtGroup = false;  // readPlain met a '(' where an operand goes
+    };
+    // The same with parenthesised groups (up to four deep): its tokens are
+    // items in the order written (operands with their texts, operators,
+    // the groups' parentheses), lastOperandEnd the end of the last of them.
+    using Item = Operand;
+    struct GroupedExpression {
+        static constexpr std::uint32_t maxItems = 24;
+        static constexpr int maxGroupDepth = 4;
+        std::array<Item, maxItems> items;
+        std::uint32_t count = 0;
+        int groupDepth = 0;  // the deepest group's depth
+        TokenKind end = TokenKind::None;
+        const char* lastOperandEnd = nullptr;
+        const char* afterEnd = nullptr;
+        int linesBeforeEnd = 0;
+        int lines = 0;
     };
     // Reads the plain expression that starts here, changing nothing; false
     // when what follows is anything else, or is not all at hand (a peeked
@@ -81,19 +98,24 @@ public:
     // text near). The caller then scans token by token, and gets exactly
     // what those tokens give.
     bool readPlain(PlainExpression& expression) const;
+    // The same for an expression with groups, tried when readPlain stopped
+    // at one.
+    bool readGrouped(GroupedExpression& expression) const;
     // Takes the punctuation token of that byte ('=' or '(') when it is the
     // next token, as scanning it would; false, with nothing taken, when the
     // next token is another or is not at hand.
     bool takePunctuation(char byte);
     // Moves past a plain expression read by readPlain, its end token taken.
-    void takePlain(const PlainExpression& expression) {
+    template <class Expression>
+    void takePlain(const Expression& expression) {
         line_ += expression.lines;
         keepFrom_ = expression.afterEnd - 1;
         settle(expression.afterEnd);
     }
     // Moves past its operands, the end token left peeked as
     // scanUnlessPassEnds leaves it.
-    void takePlainLeavingEnd(const PlainExpression& expression) {
+    template <class Expression>
+    void takePlainLeavingEnd(const Expression& expression) {
         peeked_.valid = true;
         peeked_.kindOnly = true;
         peeked_.kind = expression.end;

@@ -199,6 +199,45 @@ TEST(Scanner, ReadsPlainExpressionsAndNothingElse) {
     for (const auto& row : rows) EXPECT_EQ(readPlain(row.source), row.read) << row.source;
 }
 
+// What readGrouped reads: its items (kind, and text for operands), the end
+// token and the deepest group; "" when it reads nothing.
+std::string readGrouped(const std::string& source) {
+    Scanner scanner;
+    scanner.init(source.data(), static_cast<std::uint32_t>(source.size()));
+    Scanner::PlainExpression plain;
+    Scanner::GroupedExpression e;
+    if (scanner.readPlain(plain) || !plain.stoppedAtGroup || !scanner.readGrouped(e)) return "";
+    std::string read;
+    for (std::uint32_t i = 0; i < e.count; ++i) {
+        const int kind = static_cast<int>(e.items[i].kind);
+        read += std::to_string(kind);
+        if (kind <= static_cast<int>(TokenKind::Identifier) || kind == static_cast<int>(TokenKind::True))
+            read += ":" + std::string(e.items[i].text, e.items[i].length);
+        read += " ";
+    }
+    return read + "end" + std::to_string(static_cast<int>(e.end)) + " depth " + std::to_string(e.groupDepth);
+}
+
+TEST(Scanner, ReadsGroupedExpressionsWhereThePlainReadingStopsAtAGroup) {
+    const struct {
+        std::string source;
+        std::string read;
+    } rows[] = {
+        {"(a), ", "8 5:a 9 end6 depth 1"},
+        {"a - (b + 1) * 2; ", "5:a 11 8 5:b 10 2:1 9 12 2:2 end7 depth 1"},
+        {"((((TRUE)))) ) ", "8 8 8 8 100:TRUE 9 9 9 9 end9 depth 4"},
+        {"(((((1))))), ", ""},  // deeper than it reads
+        {"(a, b) ", ""},        // a group must close before the end
+        {"(a; ", ""},
+        {"() , ", ""},
+        {"(a) (b), ", ""},
+        {"-(a), ", ""},         // a '(' must stand where an operand goes
+        {"a + b, ", ""},        // plain: no group to read
+        {"(a),", ""},           // the end token would be the text's last byte
+    };
+    for (const auto& row : rows) EXPECT_EQ(readGrouped(row.source), row.read) << row.source;
+}
+
 TEST(Scanner, TakingAPlainExpressionLeavesTheScannerAsTokensWould) {
     const std::string source = "a +\n 1\n, b";
     Scanner scanner;
