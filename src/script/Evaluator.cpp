@@ -108,8 +108,6 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
     compiler.reportError("Unexpected token");
 }
 
-}  // namespace
-
 // The value of an operand read in one look: a variable's own, or the
 // literal's, made in scratch; nullptr for an unknown variable (reported
 // token by token) or an unset one (which leaves the pending operator waiting).
@@ -209,6 +207,8 @@ void takeExpression(Scanner& scanner, const Expression& e, TokenKind* takenEnd) 
     takeExpression(scanner, e, takenEnd);
     return true;
 }
+
+}  // namespace
 
 bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd) {
     // One depth further in is where evaluateInto would refuse; after a
