@@ -136,27 +136,28 @@ bool Compiler::parseArguments(ArgumentList& list) {
         reportError("Expected '(' token");
         return false;
     }
-    for (bool first = true;; first = false) {
+    for (;;) {
         // Most arguments are plain expressions, read in one look with the
         // token after them.
-        Value& argument = list.appendNew();
-        if (evaluatePlain(*this, argument, &token.kind)) {
+        if (evaluatePlainArguments(*this, list, token.kind) > 0) {
             if (token.kind == TokenKind::Semicolon) {
                 reportError("Expected ',' or ')' token");
                 return false;
             }
-        } else {
-            if (first && peekKind() == TokenKind::CloseParen) {
-                list.dropLast();  // an empty list
-                nextToken(token);
-                return true;
-            }
-            evaluateInto(*this, argument);
+            if (token.kind == TokenKind::CloseParen) return true;
+        }
+        const bool first = list.count() == 0;
+        Value& argument = list.appendNew();
+        if (first && peekKind() == TokenKind::CloseParen) {
+            list.dropLast();  // an empty list
             nextToken(token);
-            if (token.kind != TokenKind::Comma && token.kind != TokenKind::CloseParen) {
-                reportError("Expected ',' or ')' token");
-                return false;
-            }
+            return true;
+        }
+        evaluateInto(*this, argument);
+        nextToken(token);
+        if (token.kind != TokenKind::Comma && token.kind != TokenKind::CloseParen) {
+            reportError("Expected ',' or ')' token");
+            return false;
         }
         if (token.kind == TokenKind::CloseParen) return true;
     }

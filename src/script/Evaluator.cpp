@@ -208,16 +208,27 @@ void takeExpression(Scanner& scanner, const Expression& e, TokenKind* takenEnd) 
     return true;
 }
 
-}  // namespace
-
-bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd) {
-    // One depth further in is where evaluateInto would refuse; after a
-    // reported error, evaluations unwind a token at a time.
-    if (compiler.nestingDepth >= limits::maxNestingDepth || compiler.hasError()) return false;
-    Scanner& scanner = compiler.includeStack.back()->scanner();
+// evaluatePlain once it is known to apply here.
+[[gnu::always_inline]] inline bool plainInto(Compiler& compiler, Scanner& scanner, Value& result,
+                                             TokenKind* takenEnd) {
     Scanner::PlainExpression& e = compiler.plainExpression;
     if (!scanner.readPlain(e)) [[unlikely]]
         return e.stoppedAtGroup && evaluateGrouped(compiler, scanner, result, takenEnd);
+
+    if (e.count == 1) {
+        // A lone operand: a literal's value is made in the result itself.
+        const Scanner::Operand& operand = e.operands[0];
+        if (operand.kind == TokenKind::Identifier) {
+            const Value* value = operandValue(compiler, operand, result);
+            if (!value) return false;
+            result = *value;
+            compiler.statementTokens.recordIdentifier(operand.text, operand.length);
+        } else {
+            operandValue(compiler, operand, result);
+        }
+        takeExpression(scanner, e, takenEnd);
+        return true;
+    }
 
     // Each operand's value: a variable's own, or a literal's in a scratch value.
     std::array<const Value*, Scanner::PlainExpression::maxOperands> operands;
@@ -237,11 +248,39 @@ bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd) {
         applyInto(result, e.operators[i - 1], *left, *operands[i]);
         left = &result;
     }
-    if (e.count == 1) result = *operands[0];
 
     if (lastIdentifier) compiler.statementTokens.recordIdentifier(lastIdentifier->text, lastIdentifier->length);
     takeExpression(scanner, e, takenEnd);
     return true;
+}
+
+// Where a plain expression may be read in one look at all: one depth further
+// in is where evaluateInto would refuse, and after a reported error
+// evaluations unwind a token at a time.
+bool plainMayApply(const Compiler& compiler) {
+    return compiler.nestingDepth < limits::maxNestingDepth && !compiler.hasError();
+}
+
+}  // namespace
+
+[[gnu::flatten]] bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd) {
+    return plainMayApply(compiler) && plainInto(compiler, compiler.includeStack.back()->scanner(), result, takenEnd);
+}
+
+[[gnu::flatten]] std::uint32_t evaluatePlainArguments(Compiler& compiler, ArgumentList& list, TokenKind& end) {
+    end = TokenKind::None;
+    if (!plainMayApply(compiler)) return 0;
+    Scanner& scanner = compiler.includeStack.back()->scanner();
+    for (std::uint32_t count = 0;; ++count) {
+        Value& argument = list.appendNew();
+        TokenKind argumentEnd;
+        if (!plainInto(compiler, scanner, argument, &argumentEnd)) {
+            list.dropLast();
+            return count;
+        }
+        end = argumentEnd;
+        if (end != TokenKind::Comma) return count + 1;
+    }
 }
 
 Value evaluate(Compiler& compiler) {
@@ -264,7 +303,23 @@ void evaluateInto(Compiler& compiler, Value& result) {
     Value& leftOperand = frame.leftOperand;
     leftOperand.reset();
     TokenKind pendingOperator = TokenKind::None;
-    compiler.nextToken(token);
+    // Most passes start with the semicolon that ended the statement before
+    // and the word that starts the next: both are taken in one look, as
+    // the first two steps below would take them.
+    Scanner& scanner = compiler.includeStack.back()->scanner();
+    Scanner::StatementHead head;
+    if (!compiler.hasError() && scanner.readStatementHead(head)) {
+        scanner.takeStatementHead(head);
+        compiler.statementTokens.clear();
+        token.kind = head.kind;
+        if (head.length < String::shortReadWidth)
+            token.text.setShortBytes(head.word, head.length);  // the read slack covers the width
+        else
+            token.text.setBytes(head.word, head.length);
+        compiler.statementTokens.record(token);
+    } else {
+        compiler.nextToken(token);
+    }
     while (token.kind != TokenKind::EndOfInput) {
         dispatch(compiler, token, result, leftOperand, pendingOperator);
         if (compiler.hasError()) return;

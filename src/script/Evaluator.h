@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/Value.h"
+#include "script/ArgumentList.h"
 #include "script/Token.h"
 
 class Compiler;
@@ -19,6 +22,12 @@ void evaluateInto(Compiler& compiler, Value& result);
 // not one. With takenEnd the end token is taken too and its kind given there;
 // without, it is left peeked, as evaluateInto leaves it.
 bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd);
+// Appends the plain arguments that come next in a list, each evaluated as
+// evaluatePlain does with its end token taken, up to one that ends the list
+// (a ')' or ';') or up to one that is not plain, of which nothing is read.
+// Returns how many were appended; end is the end token of the last of them
+// (a ',' when the one that is not plain comes next), None when there is none.
+std::uint32_t evaluatePlainArguments(Compiler& compiler, ArgumentList& list, TokenKind& end);
 
 // The '=' step: assigns the next evaluation to the last identifier read in
 // the current statement; result is the value assigned (None on failure).

@@ -474,6 +474,28 @@ bool Scanner::takePunctuation(char byte) {
     return true;
 }
 
+bool Scanner::readStatementHead(StatementHead& head) const {
+    // The semicolon is taken from its peek; the word is scanned from after
+    // it, where input must be left as well.
+    if (!peeked_.valid || !peeked_.kindOnly || peeked_.kind != TokenKind::Semicolon || !hasMoreInput() ||
+        std::uint64_t{peeked_.end} + 2 > length_)
+        return false;
+    int lines = 0;
+    const char* p = skipPlain(cur_, limit_, lines);
+    if (!p || byteClasses[byteValue(*p)] != ByteClass::Letter) return false;
+    const char* start = p;
+    while (wordBytes[byteValue(*++p)]) {
+    }
+    // A word that runs up to the end of the bytes at hand may go on.
+    if (p == limit_) return false;
+    head.length = static_cast<std::uint32_t>(p - start);
+    head.kind = keywordKind(start, head.length);
+    head.word = start;
+    head.afterWord = p;
+    head.lines = lines;
+    return true;
+}
+
 bool Scanner::readPlain(PlainExpression& e) const {
     if (peeked_.valid || !hasMoreInput()) return false;
     const char* p = cur_;

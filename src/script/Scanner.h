@@ -105,6 +105,27 @@ public:
     // next token, as scanning it would; false, with nothing taken, when the
     // next token is another or is not at hand.
     bool takePunctuation(char byte);
+    // The start of a statement read ahead in one look: the semicolon that
+    // ended the statement before, left peeked, and the word after it (a
+    // keyword or a name), all at hand with input left after the semicolon.
+    struct StatementHead {
+        TokenKind kind = TokenKind::None;  // the word's: a keyword kind or Identifier
+        const char* word = nullptr;
+        std::uint32_t length = 0;
+        const char* afterWord = nullptr;
+        int lines = 0;  // line feeds between the semicolon and the word
+    };
+    // Reads the statement head that follows, changing nothing; false when
+    // what follows is anything else or is not all at hand.
+    bool readStatementHead(StatementHead& head) const;
+    // Takes the semicolon and the word of a head read by readStatementHead,
+    // as taking them a token at a time would.
+    void takeStatementHead(const StatementHead& head) {
+        peeked_.valid = false;
+        line_ += head.lines;
+        keepFrom_ = head.word;
+        settle(head.afterWord);
+    }
     // Moves past a plain expression read by readPlain, its end token taken.
     template <class Expression>
     void takePlain(const Expression& expression) {
