@@ -87,6 +87,11 @@ public:
         if (text_.capacity() > keptCapacity) text_ = String();
         reset();
     }
+    // Gives back the storage of a long text (and is None then); any other
+    // value stays as it is.
+    void releaseLongText() {
+        if (text_.capacity() > keptCapacity) release();
+    }
     void swap(Value& other) noexcept {
         text_.swap(other.text_);
         std::swap(type_, other.type_);

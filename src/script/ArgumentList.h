@@ -11,9 +11,10 @@
 // with its values' storage, so a call allocates nothing for them.
 class ArgumentList {
 public:
-    // Empties the list; the values keep the storage of short texts.
+    // Empties the list. The values are left as they are, to be filled in
+    // whole when appended again, except that long texts give back their storage.
     void clear() {
-        for (std::uint32_t i = 0; i < inlineCount_; ++i) inline_[i].release();
+        for (std::uint32_t i = 0; i < inlineCount_; ++i) inline_[i].releaseLongText();
         inlineCount_ = 0;
         overflow_.clear();
     }

@@ -463,7 +463,7 @@ bool isOperator(TokenKind kind) {
 }
 }  // namespace
 
-bool Scanner::takePunctuation(char byte) {
+bool Scanner::takePunctuationAfterSeparators(char byte) {
     if (peeked_.valid || !hasMoreInput()) return false;
     int lines = 0;
     const char* p = skipPlain(cur_, limit_, lines);

@@ -104,7 +104,20 @@ public:
     // Takes the punctuation token of that byte ('=' or '(') when it is the
     // next token, as scanning it would; false, with nothing taken, when the
     // next token is another or is not at hand.
-    bool takePunctuation(char byte);
+    bool takePunctuation(char byte) {
+        // Mostly the byte comes at once or after one space (the bytes at
+        // hand end with a NUL mark, so both may be looked at).
+        if (!peeked_.valid && hasMoreInput()) {
+            const char* p = cur_;
+            if (*p == ' ') ++p;
+            if (*p == byte) {
+                keepFrom_ = p;
+                settle(p + 1);
+                return true;
+            }
+        }
+        return takePunctuationAfterSeparators(byte);
+    }
     // The start of a statement read ahead in one look: the semicolon that
     // ended the statement before, left peeked, and the word after it (a
     // keyword or a name), all at hand with input left after the semicolon.
@@ -166,6 +179,8 @@ private:
     void scan(Token& out);
     // The same from p, the first byte not yet looked at.
     [[gnu::noinline]] void scanFrom(const char* p, Token& out);
+    // takePunctuation where separators, line feeds or comments may come first.
+    bool takePunctuationAfterSeparators(char byte);
     // Leaves the bytes before p behind.
     void settle(const char* p) {
         cur_ = p;
