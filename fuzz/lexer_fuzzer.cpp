@@ -1,5 +1,8 @@
 // Scans arbitrary bytes to the end, peeking before every token, and reads
-// every plain expression (with groups or without) it meets in one look as well.
+// every plain expression (with groups or without) it meets in one look as
+// well. Inputs whose first byte is odd take their tokens as an evaluation
+// does instead: a ',' ')' or ';' is left peeked, and the statement head after
+// a ';' and a '(' or '=' after it are read in one look.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +52,22 @@ void checkGrouped(const Scanner::GroupedExpression& e, Scanner& tokens, int line
     if (tokens.line() != lineBefore + e.lines) __builtin_trap();
 }
 
+// A statement head read in one look must be the ';' and the word that
+// scanning gives, and a '(' or '=' taken after it the next token.
+void checkHead(Scanner& scanner, const Scanner::StatementHead& head, Scanner& tokens) {
+    if (next(tokens).kind != TokenKind::Semicolon) __builtin_trap();
+    const Token word = next(tokens);
+    if (word.kind != head.kind || word.text.view() != std::string_view(head.word, head.length)) __builtin_trap();
+    scanner.takeStatementHead(head);
+    if (scanner.line() != tokens.line()) __builtin_trap();
+    for (const char byte : {'(', '='}) {
+        if (!scanner.takePunctuation(byte)) continue;
+        if (next(tokens).kind != (byte == '(' ? TokenKind::OpenParen : TokenKind::Equals)) __builtin_trap();
+        if (scanner.line() != tokens.line()) __builtin_trap();
+        break;
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1u << 24) return 0;
     // A copy of exactly size bytes, so that any read past the end is caught.
@@ -59,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Scanner tokens;
     tokens.init(text.data(), static_cast<std::uint32_t>(text.size()));
     int lastLine = 1;
+    const bool asEvaluated = size > 0 && (data[0] & 1) != 0;
     for (;;) {
         Scanner::PlainExpression plain;
         if (scanner.hasMoreInput() && scanner.readPlain(plain)) {
@@ -73,6 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             scanner.takePlain(grouped);
             if (scanner.line() != tokens.line()) __builtin_trap();
             continue;
+        }
+        if (asEvaluated && scanner.hasMoreInput()) {
+            Token taken;
+            if (scanner.scanUnlessPassEnds(taken)) {
+                const Token other = next(tokens);
+                if (other.kind != taken.kind || other.text.view() != taken.text.view()) __builtin_trap();
+                if (scanner.line() != tokens.line()) __builtin_trap();
+                continue;
+            }
+            Scanner::StatementHead head;
+            if (scanner.readStatementHead(head)) {
+                checkHead(scanner, head, tokens);
+                continue;
+            }
         }
         const Token peeked = scanner.peekToken();
         const Token token = scanner.scanToken();

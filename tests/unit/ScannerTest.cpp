@@ -263,4 +263,60 @@ TEST(Scanner, TakingAPlainExpressionLeavesTheScannerAsTokensWould) {
     EXPECT_FALSE(scanner.takePunctuation('a'));
 }
 
+// What readStatementHead reads after the ';' that starts the source, left
+// peeked as an evaluation leaves it: the word's kind and text and the line
+// feeds before it; "" when it reads nothing.
+std::string readHead(const std::string& source) {
+    Scanner scanner;
+    scanner.init(source.data(), static_cast<std::uint32_t>(source.size()));
+    Token token;
+    if (scanner.scanUnlessPassEnds(token)) return "not left";
+    Scanner::StatementHead head;
+    if (!scanner.readStatementHead(head)) return "";
+    return std::to_string(static_cast<int>(head.kind)) + ":" + std::string(head.word, head.length) + " lines " +
+           std::to_string(head.lines);
+}
+
+TEST(Scanner, ReadsAStatementHeadAfterALeftSemicolon) {
+    const struct {
+        std::string source;
+        std::string read;
+    } rows[] = {
+        {"; LINE(1, 2)", "106:LINE lines 0"},
+        {";\n\n  total = 1;", "5:total lines 2"},
+        {";line_2 ", "5:line_2 lines 0"},
+        {"; Var x;", "113:Var lines 0"},
+        // Anything else is taken a token at a time.
+        {"; {note} LINE(1)", ""},  // a comment first
+        {"; 12", ""},
+        {"; (a)", ""},
+        {"; \"s\"", ""},
+        {"; a", ""},    // the word runs to the end of the text
+        {";  ", ""},    // too little left after the ';'
+        {", a = 1", ""},  // only a ';' starts a statement
+    };
+    for (const auto& row : rows) EXPECT_EQ(readHead(row.source), row.read) << row.source;
+}
+
+TEST(Scanner, TakingAStatementHeadAndPunctuationLeavesTheScannerAsTokensWould) {
+    const std::string source = ";\n total\n=\n 1; x (2)";
+    Scanner scanner;
+    scanner.init(source.data(), static_cast<std::uint32_t>(source.size()));
+    Token token;
+    ASSERT_FALSE(scanner.scanUnlessPassEnds(token));
+    Scanner::StatementHead head;
+    ASSERT_TRUE(scanner.readStatementHead(head));
+    scanner.takeStatementHead(head);
+    EXPECT_EQ(scanner.line(), 2);
+    EXPECT_FALSE(scanner.takePunctuation('('));  // the next token is another
+    EXPECT_TRUE(scanner.takePunctuation('='));   // after a line feed
+    EXPECT_EQ(scanner.line(), 3);
+    EXPECT_EQ(scanner.scanToken().text.view(), "1");
+    EXPECT_EQ(scanner.line(), 4);
+    EXPECT_EQ(scanner.scanToken().kind, K::Semicolon);
+    EXPECT_EQ(scanner.scanToken().text.view(), "x");
+    EXPECT_TRUE(scanner.takePunctuation('('));  // after one space
+    EXPECT_EQ(scanner.scanToken().text.view(), "2");
+}
+
 }  // namespace
