@@ -123,7 +123,17 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
         case TokenKind::True: scratch.setInteger(0); break;
         case TokenKind::False: scratch.setInteger(1); break;
         case TokenKind::StringLiteral: scratch.setBytes(ValueType::Text, operand.text, operand.length); break;
-        case TokenKind::IntegerLiteral: scratch.setBytes(ValueType::Integer, operand.text, operand.length); break;
+        case TokenKind::IntegerLiteral:
+            // Written the way "%d" writes its number, a literal is kept as
+            // that number (its text is written back when asked for).
+            if (operand.length <= 9 && (operand.text[0] != '0' || operand.length == 1)) {
+                int number = 0;
+                for (std::uint32_t i = 0; i < operand.length; ++i) number = number * 10 + (operand.text[i] - '0');
+                scratch.setInteger(number);
+            } else {
+                scratch.setBytes(ValueType::Integer, operand.text, operand.length);
+            }
+            break;
         case TokenKind::RealLiteral: scratch.setBytes(ValueType::Real, operand.text, operand.length); break;
         default: scratch.setBytes(ValueType::Color, operand.text, operand.length); break;
     }
