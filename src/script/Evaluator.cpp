@@ -10,7 +10,7 @@ namespace {
 
 Value pageMetric(float metric) { return Value(ValueType::Real, String(static_cast<double>(metric))); }
 
-Value apply(TokenKind op, const Value& left, const Value& right) {
+[[gnu::noinline]] Value apply(TokenKind op, const Value& left, const Value& right) {
     switch (op) {
         case TokenKind::Plus: return Value::add(left, right);
         case TokenKind::Minus: return Value::subtract(left, right);
