@@ -70,6 +70,15 @@ public:
         length_ = count;
     }
 
+    // Replaces the text by count bytes from a source that may be read a
+    // whole inline buffer's width: setShortBytes for a short text.
+    void setPaddedBytes(const char* bytes, std::uint32_t count) {
+        if (count < shortReadWidth)
+            setShortBytes(bytes, count);
+        else
+            setBytes(bytes, count);
+    }
+
     String& operator=(const char* text);
     String& operator=(double value);
     String& operator=(int value);

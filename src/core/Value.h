@@ -58,13 +58,10 @@ public:
         forgetNumbers();
     }
     // Copies the given bytes in as the text, which may be read a whole
-    // inline buffer's width (see String::setShortBytes).
+    // inline buffer's width (see String::setPaddedBytes).
     void setBytes(ValueType type, const char* bytes, std::uint32_t length) {
         type_ = type;
-        if (length < String::shortReadWidth)
-            text_.setShortBytes(bytes, length);
-        else
-            text_.setBytes(bytes, length);
+        text_.setPaddedBytes(bytes, length);
         forgetNumbers();
     }
     void setInteger(int number) {

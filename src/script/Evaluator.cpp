@@ -322,10 +322,7 @@ void evaluateInto(Compiler& compiler, Value& result) {
         scanner.takeStatementHead(head);
         compiler.statementTokens.clear();
         token.kind = head.kind;
-        if (head.length < String::shortReadWidth)
-            token.text.setShortBytes(head.word, head.length);  // the read slack covers the width
-        else
-            token.text.setBytes(head.word, head.length);
+        token.text.setPaddedBytes(head.word, head.length);  // the read slack covers the width
         compiler.statementTokens.record(token);
     } else {
         compiler.nextToken(token);

@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/WordBytes.h"
+
 namespace {
 
 // Bytes read from a file at a time.
@@ -137,9 +139,7 @@ constexpr std::array<std::int8_t, 64> keywordSlots = [] {
 
 // Each keyword folded as the comparison folds a word, eight bytes at a
 // time: its first eight bytes (fewer for a short one) and its last eight.
-// Setting bit 5 of a byte maps A-Z onto a-z and keeps the bytes of a word
-// (letters, digits, '_') apart otherwise.
-constexpr std::uint64_t foldBits = 0x2020202020202020ull;
+// (Setting bit 5 of a byte, as wordbytes::foldBits does.)
 constexpr std::uint64_t foldedBytes(std::string_view text, std::size_t from, std::size_t count) {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -159,11 +159,8 @@ constexpr std::array<FoldedKeyword, keywordSpellings.size()> foldedKeywords = []
     }
     return table;
 }();
-std::uint64_t load64(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
+using wordbytes::foldBits;
+using wordbytes::load64;
 
 }  // namespace
 
@@ -231,7 +228,7 @@ TokenKind Scanner::keywordKind(const char* word, std::uint32_t length) {
     if (keywordSpellings[at].size() != length) return TokenKind::Identifier;
     // A word's storage may be read eight bytes from its start.
     const FoldedKeyword& keyword = foldedKeywords[at];
-    const bool same = length <= 8 ? ((load64(word) | foldBits) & (~0ull >> (64 - 8 * length))) == keyword.head
+    const bool same = length <= 8 ? ((load64(word) | foldBits) & wordbytes::firstBytes(length)) == keyword.head
                                   : (load64(word) | foldBits) == keyword.head &&
                                         (load64(word + length - 8) | foldBits) == keyword.tail;
     return same ? static_cast<TokenKind>(firstKeywordKind + index) : TokenKind::Identifier;

@@ -17,10 +17,7 @@ public:
     // Records an identifier given by its bytes, which may be read a whole
     // inline buffer's width (as a short text is copied).
     void recordIdentifier(const char* bytes, std::uint32_t length) {
-        if (length < String::shortReadWidth)
-            lastIdentifier_.setShortBytes(bytes, length);
-        else
-            lastIdentifier_.setBytes(bytes, length);
+        lastIdentifier_.setPaddedBytes(bytes, length);
         hasIdentifier_ = true;
     }
     void clear() { hasIdentifier_ = false; }

@@ -8,6 +8,7 @@
 
 #include "core/String.h"
 #include "core/Value.h"
+#include "core/WordBytes.h"
 
 class Compiler;
 
@@ -57,21 +58,12 @@ private:
     //
     // Both read names eight bytes at a time: every String's storage can be
     // read a whole inline buffer's width, so a name of up to eight bytes is
-    // one load. Setting bit 5 of every byte maps A-Z onto a-z and leaves
-    // every byte that is not a letter as it is or maps it onto another one:
-    // names that match with the letters folded always give the same words,
-    // and the hash may only join more names in a slot, never separate two
-    // that match.
-    static constexpr std::uint64_t foldBits = 0x2020202020202020ull;
-    static std::uint64_t load64(const char* bytes) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    }
-    // The bytes of a word that belong to a text of count (0 to 8) bytes.
-    static std::uint64_t firstBytes(std::uint32_t count) { return firstBytesMasks[count]; }
-    static constexpr std::uint64_t firstBytesMasks[9] = {
-        0, 0xFFull, 0xFFFFull, 0xFFFFFFull, 0xFFFFFFFFull, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull, ~0ull};
+    // one load. With the letters folded by wordbytes::foldBits, names that
+    // match always give the same words, and the hash may only join more
+    // names in a slot, never separate two that match.
+    static constexpr std::uint64_t foldBits = wordbytes::foldBits;
+    static std::uint64_t load64(const char* bytes) { return wordbytes::load64(bytes); }
+    static std::uint64_t firstBytes(std::uint32_t count) { return wordbytes::firstBytes(count); }
     static std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
         hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
         return hash ^ (hash >> 29);
