@@ -13,8 +13,10 @@
 
 namespace {
 
-// Bytes read from a file at a time.
-constexpr std::uint32_t chunkSize = 1u << 16;
+// Bytes read from a file at a time: the window stays small (its memory is
+// part of every run's footprint), and a read costs little next to the
+// tokens it holds.
+constexpr std::uint32_t chunkSize = 1u << 14;
 // Bytes kept after the bytes at hand: the NUL mark, and room for a short
 // token to be copied at a fixed width from its first byte.
 constexpr std::size_t readSlack = String::shortReadWidth;
@@ -169,9 +171,11 @@ void Scanner::init(const char* text, std::uint32_t length) {
     length_ = text ? length : 0;
     // The bytes are kept with a NUL after them, which stops every scanning
     // loop, and room for a short token's fixed-width copy.
-    buffer_.assign(length_ + readSlack, '\0');
-    if (length_) std::memcpy(buffer_.data(), text, length_);
-    window_ = buffer_.data();
+    buffer_ = std::make_unique_for_overwrite<char[]>(length_ + readSlack);
+    bufferSize_ = length_ + readSlack;
+    if (length_) std::memcpy(buffer_.get(), text, length_);
+    std::memset(buffer_.get() + length_, 0, readSlack);
+    window_ = buffer_.get();
     cur_ = window_;
     keepFrom_ = window_;
     limit_ = window_ + length_;
@@ -196,18 +200,25 @@ const char* Scanner::more(const char* p) {
     const auto keep = static_cast<std::size_t>(limit_ - keepFrom_);
     const std::uint32_t keepOffset = end - static_cast<std::uint32_t>(keep);
     const auto pOffset = static_cast<std::size_t>(p - keepFrom_);
-    if (buffer_.size() < keep + chunkSize + readSlack) {
-        std::vector<char> larger(std::max(keep + chunkSize + readSlack, buffer_.size() * 2));
-        if (keep) std::memcpy(larger.data(), keepFrom_, keep);
-        buffer_.swap(larger);
+    // The window grows when the bytes kept leave room for less than half a
+    // chunk (a long token), so that a token cut by the window's end mostly
+    // moves to the start of the same buffer.
+    if (bufferSize_ < keep + chunkSize / 2 + readSlack) {
+        // Only what is read is written: the bytes are not set beforehand.
+        const std::size_t size = std::max(keep + chunkSize + readSlack, bufferSize_ * 2);
+        auto larger = std::make_unique_for_overwrite<char[]>(size);
+        if (keep) std::memcpy(larger.get(), keepFrom_, keep);
+        buffer_ = std::move(larger);
+        bufferSize_ = size;
     } else if (keep) {
-        std::memmove(buffer_.data(), keepFrom_, keep);
+        std::memmove(buffer_.get(), keepFrom_, keep);
     }
-    const std::size_t room = buffer_.size() - keep - readSlack;
+    const std::size_t room = bufferSize_ - keep - readSlack;
     const std::size_t wanted = std::min<std::size_t>(room, length_ - end);
-    const std::size_t got = std::fread(buffer_.data() + keep, 1, wanted, file_);
-    buffer_[keep + got] = '\0';  // the mark after the bytes at hand
-    window_ = buffer_.data();
+    const std::size_t got = std::fread(buffer_.get() + keep, 1, wanted, file_);
+    // The NUL mark after the bytes at hand, and the slack after it set too.
+    std::memset(buffer_.get() + keep + got, 0, readSlack);
+    window_ = buffer_.get();
     base_ = keepOffset;
     keepFrom_ = window_;
     limit_ = window_ + keep + got;

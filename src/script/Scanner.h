@@ -235,7 +235,8 @@ private:
     // Where the token being scanned starts: more() keeps it.
     const char* keepFrom_ = nullptr;
     std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferSize_ = 0;
 
     // Decimal escapes met while scanning the current token.
     std::vector<char> traces_;
