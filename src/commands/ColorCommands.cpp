@@ -1,14 +1,18 @@
 #include "commands/ColorCommands.h"
 
+#include <string_view>
+
 #include "commands/CommandTable.h"
 #include "compiler/Compiler.h"
 
-unsigned hexValue(const String& text) {
+namespace {
+// hexValue over bytes.
+unsigned hexDigits(std::string_view text) {
     unsigned result = 0;
     unsigned weight = 1;
     unsigned digit = 0;
-    for (std::uint32_t i = text.length(); i-- > 0;) {
-        const char c = text.at(i);
+    for (std::size_t i = text.size(); i-- > 0;) {
+        const char c = text[i];
         if (c >= '0' && c <= '9')
             digit = static_cast<unsigned>(c - '0');
         else if (c >= 'A' && c <= 'F')
@@ -21,19 +25,29 @@ unsigned hexValue(const String& text) {
     return result;
 }
 
+// The digits of one component: count bytes from start, up to a NUL among them.
+unsigned component(std::string_view text, std::size_t start, std::size_t count) {
+    const std::string_view digits = text.substr(start, count);
+    return hexDigits(digits.substr(0, digits.find('\0')));
+}
+}  // namespace
+
+unsigned hexValue(const String& text) { return hexDigits(text.view()); }
+
 bool colorComponents(const String& text, ColorComponents& out) {
-    const String upper = text.toUpper();
+    // Read in place: letter case does not matter to the digits.
+    const std::string_view digits = text.view();
     unsigned red = 0;
     unsigned green = 0;
     unsigned blue = 0;
-    if (upper.length() == 3) {
-        red = hexValue(upper.substr(0, 1)) * 17;
-        green = hexValue(upper.substr(1, 1)) * 17;
-        blue = hexValue(upper.substr(2, 1)) * 17;
-    } else if (upper.length() == 6) {
-        red = hexValue(upper.substr(0, 2));
-        green = hexValue(upper.substr(2, 2));
-        blue = hexValue(upper.substr(4, 2));
+    if (digits.size() == 3) {
+        red = component(digits, 0, 1) * 17;
+        green = component(digits, 1, 1) * 17;
+        blue = component(digits, 2, 1) * 17;
+    } else if (digits.size() == 6) {
+        red = component(digits, 0, 2);
+        green = component(digits, 2, 2);
+        blue = component(digits, 4, 2);
     } else {
         return false;
     }

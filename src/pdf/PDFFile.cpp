@@ -109,6 +109,9 @@ double finiteNumber(double value) {
 }
 
 float real(double value) {
+    // Most numbers are in range (NaN is not: it fails both tests).
+    if (value >= -std::numeric_limits<float>::max() && value <= std::numeric_limits<float>::max()) [[likely]]
+        return static_cast<float>(value);
     value = finiteNumber(value);
     if (value > std::numeric_limits<float>::max()) return HPDF_LIMIT_MAX_REAL;
     if (value < -std::numeric_limits<float>::max()) return HPDF_LIMIT_MIN_REAL;
@@ -262,10 +265,9 @@ bool PDFFile::setFont(const String& name, const String& size) {
         fail("No page available for operation");
         return false;
     }
-    const String upper = name.toUpper();
     const char* baseFont = name.c_str();
     for (const FontAlias& alias : fontAliases)
-        if (alias.name == upper.view()) {
+        if (name.upperEquals(alias.name)) {
             baseFont = alias.baseFont;
             break;
         }
@@ -281,7 +283,8 @@ bool PDFFile::setFont(const String& name, const String& size) {
     fontSizeNumber_ = size.toReal();
     fontName_ = name;
     applied_ = AppliedFont{currentFont_, kindOf(baseFont), baseFont, nullptr, points};
-    if (const auto loaded = trueTypeFonts_.find(baseFont); loaded != trueTypeFonts_.end()) {
+    if (const auto loaded = trueTypeFonts_.empty() ? trueTypeFonts_.end() : trueTypeFonts_.find(baseFont);
+        loaded != trueTypeFonts_.end()) {
         applied_.kind = FontKind::TrueType;
         applied_.trueType = loaded->second.get();
     }
