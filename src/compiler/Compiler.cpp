@@ -31,6 +31,7 @@ void Compiler::addFrames(std::size_t upTo) {
     // Depths go one past the nesting limit, where the refusal is reported.
     if (frames_.capacity() == 0) frames_.reserve(static_cast<std::size_t>(limits::maxNestingDepth) + 2);
     while (frames_.size() <= upTo) frames_.emplace_back();
+    frameCount_ = frames_.size();
 }
 
 void Compiler::reportError(const String& message) {

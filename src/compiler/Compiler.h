@@ -106,7 +106,7 @@ public:
     ArgumentList& callArguments() { return frameAt(nestingDepth).arguments; }
     EvaluationFrame& frameAt(int depth) {
         const auto at = static_cast<std::size_t>(depth);
-        if (at >= frames_.size()) addFrames(at);
+        if (at >= frameCount_) addFrames(at);
         return frames_[at];
     }
 
@@ -116,6 +116,7 @@ private:
     // Frames of evaluation depths, room for every depth reserved up front,
     // so that a frame never moves.
     std::vector<EvaluationFrame> frames_;
+    std::size_t frameCount_ = 0;  // frames_.size(), without a division
     // The value of a pass of the compile loop, which is dropped.
     Value passValue_;
     // The files locateFile found, by device and inode, with the path found.

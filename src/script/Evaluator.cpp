@@ -111,13 +111,15 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
 // The value of an operand read in one look: a variable's own, or the
 // literal's, made in scratch; nullptr for an unknown variable (reported
 // token by token) or an unset one (which leaves the pending operator waiting).
+// A variable's index is kept in variable.
 [[gnu::always_inline]] inline const Value* operandValue(Compiler& compiler, const Scanner::Operand& operand,
-                                                        Value& scratch) {
+                                                        Value& scratch, std::uint32_t& variable) {
     switch (operand.kind) {
         case TokenKind::Identifier: {
             const std::int64_t index = compiler.variables.find(operand.text, operand.length);
             if (index < 0) return nullptr;
-            const Value& value = compiler.variables.at(static_cast<std::uint32_t>(index));
+            variable = static_cast<std::uint32_t>(index);
+            const Value& value = compiler.variables.at(variable);
             return value.isNone() ? nullptr : &value;
         }
         case TokenKind::True: scratch.setInteger(0); break;
@@ -183,7 +185,7 @@ void takeExpression(Scanner& scanner, const Expression& e, TokenKind* takenEnd) 
         l.running = &into;
         return true;
     };
-    const Scanner::Item* lastIdentifier = nullptr;
+    std::uint32_t lastVariable = StatementTokens::noVariable;
     for (std::uint32_t i = 0; i < e.count; ++i) {
         const Scanner::Item& item = e.items[i];
         const Value* value = nullptr;
@@ -206,14 +208,12 @@ void takeExpression(Scanner& scanner, const Expression& e, TokenKind* takenEnd) 
                 if (!take(group)) return false;
                 continue;
             }
-            default:
-                value = operandValue(compiler, item, compiler.groupOperands[i]);
-                if (item.kind == TokenKind::Identifier) lastIdentifier = &item;
+            default: value = operandValue(compiler, item, compiler.groupOperands[i], lastVariable);
         }
         if (!value || !take(value)) return false;
     }
     if (levels[0].running != &result) result = *levels[0].running;
-    if (lastIdentifier) compiler.statementTokens.recordIdentifier(lastIdentifier->text, lastIdentifier->length);
+    if (lastVariable != StatementTokens::noVariable) compiler.statementTokens.recordVariable(lastVariable);
     takeExpression(scanner, e, takenEnd);
     return true;
 }
@@ -228,13 +228,14 @@ void takeExpression(Scanner& scanner, const Expression& e, TokenKind* takenEnd) 
     if (e.count == 1) {
         // A lone operand: a literal's value is made in the result itself.
         const Scanner::Operand& operand = e.operands[0];
+        std::uint32_t variable;
         if (operand.kind == TokenKind::Identifier) {
-            const Value* value = operandValue(compiler, operand, result);
+            const Value* value = operandValue(compiler, operand, result, variable);
             if (!value) return false;
             result = *value;
-            compiler.statementTokens.recordIdentifier(operand.text, operand.length);
+            compiler.statementTokens.recordVariable(variable);
         } else {
-            operandValue(compiler, operand, result);
+            operandValue(compiler, operand, result, variable);
         }
         takeExpression(scanner, e, takenEnd);
         return true;
@@ -242,11 +243,10 @@ void takeExpression(Scanner& scanner, const Expression& e, TokenKind* takenEnd) 
 
     // Each operand's value: a variable's own, or a literal's in a scratch value.
     std::array<const Value*, Scanner::PlainExpression::maxOperands> operands;
-    const Scanner::Operand* lastIdentifier = nullptr;
+    std::uint32_t lastVariable = StatementTokens::noVariable;
     for (std::uint32_t i = 0; i < e.count; ++i) {
-        operands[i] = operandValue(compiler, e.operands[i], compiler.plainOperands[i]);
+        operands[i] = operandValue(compiler, e.operands[i], compiler.plainOperands[i], lastVariable);
         if (!operands[i]) return false;
-        if (e.operands[i].kind == TokenKind::Identifier) lastIdentifier = &e.operands[i];
     }
 
     // The operators left to right, the running result built in place. (A
@@ -259,7 +259,7 @@ void takeExpression(Scanner& scanner, const Expression& e, TokenKind* takenEnd) 
         left = &result;
     }
 
-    if (lastIdentifier) compiler.statementTokens.recordIdentifier(lastIdentifier->text, lastIdentifier->length);
+    if (lastVariable != StatementTokens::noVariable) compiler.statementTokens.recordVariable(lastVariable);
     takeExpression(scanner, e, takenEnd);
     return true;
 }
@@ -318,17 +318,33 @@ void evaluateInto(Compiler& compiler, Value& result) {
     // the first two steps below would take them.
     Scanner& scanner = compiler.includeStack.back()->scanner();
     Scanner::StatementHead head;
+    bool dispatched = false;
     if (!compiler.hasError() && scanner.readStatementHead(head)) {
         scanner.takeStatementHead(head);
         compiler.statementTokens.clear();
         token.kind = head.kind;
-        token.text.setPaddedBytes(head.word, head.length);  // the read slack covers the width
-        compiler.statementTokens.record(token);
+        // A keyword's text is never read, so only a name's is copied; and
+        // "name =" is taken here as dispatch would take it, with the
+        // variable found in the bytes at hand (and kept as the identifier
+        // recorded).
+        if (head.kind == TokenKind::Identifier) {
+            const std::int64_t index = compiler.variables.find(head.word, head.length);
+            if (index >= 0 && scanner.takePunctuation('=')) {
+                const auto at = static_cast<std::uint32_t>(index);
+                compiler.statementTokens.recordVariable(at);
+                assignTo(compiler, at, result);
+                dispatched = true;
+            } else {
+                token.text.setPaddedBytes(head.word, head.length);  // the read slack covers the width
+                compiler.statementTokens.record(token);
+            }
+        }
     } else {
         compiler.nextToken(token);
     }
     while (token.kind != TokenKind::EndOfInput) {
-        dispatch(compiler, token, result, leftOperand, pendingOperator);
+        if (!dispatched) dispatch(compiler, token, result, leftOperand, pendingOperator);
+        dispatched = false;
         if (compiler.hasError()) return;
         const bool stop = !compiler.nextTokenUnlessPassEnds(token);
         if (!result.isNone() && !leftOperand.isNone() && pendingOperator != TokenKind::None) {
@@ -341,13 +357,15 @@ void evaluateInto(Compiler& compiler, Value& result) {
 }
 
 void assign(Compiler& compiler, Value& result) {
-    const String* target = compiler.statementTokens.lastIdentifier();
-    if (!target) {
+    const StatementTokens& tokens = compiler.statementTokens;
+    if (!tokens.hasIdentifier()) {
         compiler.reportError("Invalid left hand side parameter for assignment operator");
         result.reset();
         return;
     }
-    const std::int64_t index = compiler.variables.find(*target);
+    const std::int64_t index = tokens.lastVariable() != StatementTokens::noVariable
+                                   ? tokens.lastVariable()
+                                   : compiler.variables.find(tokens.lastIdentifier());
     if (index < 0) {
         compiler.reportError("Unknown identifier found");
         result.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "script/Token.h"
 
 // The tokens handed out since the last semicolon. Assignment only ever asks
@@ -12,19 +14,27 @@ public:
         if (token.kind == TokenKind::Identifier) {
             lastIdentifier_ = token.text;
             hasIdentifier_ = true;
+            variable_ = noVariable;
         }
     }
-    // Records an identifier given by its bytes, which may be read a whole
-    // inline buffer's width (as a short text is copied).
-    void recordIdentifier(const char* bytes, std::uint32_t length) {
-        lastIdentifier_.setPaddedBytes(bytes, length);
+    // Records an identifier that names the variable at that index: the
+    // variable is kept instead of the name (variables are never removed,
+    // so the name finds the same one later).
+    void recordVariable(std::uint32_t index) {
         hasIdentifier_ = true;
+        variable_ = index;
     }
     void clear() { hasIdentifier_ = false; }
-    // The newest identifier recorded since the last clear; nullptr if none.
-    const String* lastIdentifier() const { return hasIdentifier_ ? &lastIdentifier_ : nullptr; }
+    // Whether an identifier was recorded since the last clear.
+    bool hasIdentifier() const { return hasIdentifier_; }
+    // The newest one's variable, when recordVariable recorded it; else
+    // noVariable, and lastIdentifier is its name.
+    static constexpr std::uint32_t noVariable = UINT32_MAX;
+    std::uint32_t lastVariable() const { return variable_; }
+    const String& lastIdentifier() const { return lastIdentifier_; }
 
 private:
     bool hasIdentifier_ = false;
+    std::uint32_t variable_ = noVariable;
     String lastIdentifier_;
 };
