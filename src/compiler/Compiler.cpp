@@ -204,7 +204,8 @@ bool Compiler::compile(const char* outputName, const char* inputName, const Stri
         }
         // A statement's value is dropped: one that held a long text (a long
         // literal assigned, say) must not keep its memory for the whole run.
-        passValue_.release();
+        // (evaluateInto starts from None itself.)
+        passValue_.releaseLongText();
         evaluateInto(*this, passValue_);
         if (failed_) {
             pdf.close();

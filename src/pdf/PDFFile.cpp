@@ -272,6 +272,7 @@ bool PDFFile::setFont(const String& name, const String& size) {
             break;
         }
     currentFont_ = settled([&] { return HPDF_GetFont(document(), baseFont, encodingName_.c_str()); });
+    currentCapHeight_ = static_cast<unsigned>(settled([&] { return HPDF_Font_GetCapHeight(currentFont_); }));
     if (!currentFont_) fail("Unknown font");
     if (errorFlag_) return false;
     const float points = real(size.toReal());
@@ -515,7 +516,7 @@ bool PDFFile::printRotatedText(double x, double y, double angle, const String& a
 
 bool PDFFile::printLines(double x, double y, const double* angle, const String& alignment, const String& text) {
     double lineY = y;
-    const unsigned capHeight = static_cast<unsigned>(settled([&] { return HPDF_Font_GetCapHeight(currentFont_); }));
+    const unsigned capHeight = currentCapHeight_;
     const double size = fontSizeNumber_;
     // The cap height is divided in whole numbers, as the program always has:
     // cap heights of 500 to 999 step by the font size, lower ones not at all.
@@ -545,12 +546,19 @@ bool PDFFile::printLines(double x, double y, const double* angle, const String& 
     }
     // Every line feed ends a line; the bytes after the last one form a line
     // only when there are any. Each line is prepared for the fonts by itself.
+    // One look finds where a line ends and whether a NUL cuts it first (the
+    // text's storage ends with a NUL of its own).
     const std::string_view all = text.view();
+    const char* bytes = text.c_str();
     std::size_t start = 0;
     while (start < all.size()) {
-        const std::size_t end = all.find('\n', start);
-        const std::size_t stop = end == std::string_view::npos ? all.size() : end;
-        prepare(upToNul(all.substr(start, stop - start)), scratch_, false);
+        const auto cut = static_cast<std::size_t>(strchrnul(bytes + start, '\n') - bytes);
+        std::size_t stop = cut;
+        if (cut < all.size() && bytes[cut] == '\0') {
+            const std::size_t end = all.find('\n', cut);
+            stop = end == std::string_view::npos ? all.size() : end;
+        }
+        prepare(all.substr(start, cut - start), scratch_, false);
         double lineX = x;
         if (centre) lineX -= measure(scratch_.font, scratch_.bytes) * 0.5;
         if (right) lineX -= measure(scratch_.font, scratch_.bytes);

@@ -164,6 +164,7 @@ private:
     bool isOpen_ = false;
     DocumentHandle document_;
     HPDF_Font currentFont_ = nullptr;
+    unsigned currentCapHeight_ = 0;  // the current font's cap height, as libharu gives it
     String outputPath_;
     std::vector<HPDF_Page> pages_;
     // The pictures of the open document; they belong to it and go with it.

@@ -188,15 +188,23 @@ void appendUtf8(std::uint32_t cp, std::string& out) {
 
 bool isAscii(std::string_view text) {
     // Eight bytes at a time: any byte with its top bit set ends it.
+    // A text of eight bytes or more ends with its last eight, which may
+    // overlap the ones before.
     const char* bytes = text.data();
-    std::size_t count = text.size();
-    std::uint64_t seen = 0;
-    for (; count >= 8; bytes += 8, count -= 8) {
+    const std::size_t count = text.size();
+    const auto load = [](const char* at) {
         std::uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        seen |= word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    };
+    std::uint64_t seen = 0;
+    if (count >= 8) {
+        const char* last = bytes + count - 8;
+        for (; bytes < last; bytes += 8) seen |= load(bytes);
+        seen |= load(last);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) seen |= static_cast<unsigned char>(bytes[i]);
     }
-    for (; count > 0; ++bytes, --count) seen |= static_cast<unsigned char>(*bytes);
     return (seen & 0x8080808080808080ull) == 0;
 }
 

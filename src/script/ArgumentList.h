@@ -14,7 +14,8 @@ public:
     // Empties the list. The values are left as they are, to be filled in
     // whole when appended again, except that long texts give back their storage.
     void clear() {
-        for (std::uint32_t i = 0; i < inlineCount_; ++i) inline_[i].releaseLongText();
+        for (Value *value = inline_.data(), *end = value + inlineCount_; value != end; ++value)
+            value->releaseLongText();
         inlineCount_ = 0;
         overflow_.clear();
     }

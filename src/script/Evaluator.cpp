@@ -311,7 +311,8 @@ void evaluateInto(Compiler& compiler, Value& result) {
     Compiler::EvaluationFrame& frame = compiler.frameAt(compiler.nestingDepth);
     Token& token = frame.token;
     Value& leftOperand = frame.leftOperand;
-    leftOperand.reset();
+    // Only its type is read before an operator fills it in whole (by a swap).
+    leftOperand.setType(ValueType::None);
     TokenKind pendingOperator = TokenKind::None;
     // Most passes start with the semicolon that ended the statement before
     // and the word that starts the next: both are taken in one look, as

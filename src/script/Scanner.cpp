@@ -350,6 +350,17 @@ bool Scanner::scanUnlessPassEnds(Token& out) {
     }
     const std::uint32_t start = position_;
     const int lineBefore = line_;
+    if (const TokenKind kind = punctuationKinds[byteValue(*cur_)]; endsPass(kind)) {
+        // Mostly the token comes at once (a command's ';' after its ')'):
+        // it is left as the scan below would leave it, without a scan.
+        peeked_.valid = true;
+        peeked_.kindOnly = true;
+        peeked_.kind = kind;
+        ++cur_;
+        peeked_.end = start + 1;
+        peeked_.lineBefore = lineBefore;
+        return false;
+    }
     traces_.clear();
     scan(out);
     if (endsPass(out.kind)) {
