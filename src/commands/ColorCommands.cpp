@@ -59,28 +59,29 @@ namespace {
 
 enum class Target { Stroke, Fill, Both };
 
-Value setColor(Compiler& compiler, TokenKind kind, Target target) {
+void setColor(Compiler& compiler, TokenKind kind, Target target) {
     ArgumentList& args = compiler.callArguments();
-    if (!readArguments(compiler, kind, args)) return Value();
+    if (!readArguments(compiler, kind, args)) return;
     ColorComponents colour;
     if (!colorComponents(args.text(0), colour)) {
         compiler.reportError(String("Invalid color value: ") + args.text(0).toUpper());
-        return Value();
+        return;
     }
     if (target != Target::Fill) compiler.pdf.setStrokeColor(colour.red, colour.green, colour.blue);
     if (target != Target::Stroke) compiler.pdf.setFillColor(colour.red, colour.green, colour.blue);
-    return Value();
 }
 
 }  // namespace
 
 // SETCOLOR(colour): stroke colour, then fill colour.
-Value handleSetColor(Compiler& compiler) { return setColor(compiler, TokenKind::SetColor, Target::Both); }
+void handleSetColor(Compiler& compiler, Value& /*result*/) { setColor(compiler, TokenKind::SetColor, Target::Both); }
 
 // SETFILLCOLOR(colour)
-Value handleSetFillColor(Compiler& compiler) { return setColor(compiler, TokenKind::SetFillColor, Target::Fill); }
+void handleSetFillColor(Compiler& compiler, Value& /*result*/) {
+    setColor(compiler, TokenKind::SetFillColor, Target::Fill);
+}
 
 // SETSTROKECOLOR(colour)
-Value handleSetStrokeColor(Compiler& compiler) {
-    return setColor(compiler, TokenKind::SetStrokeColor, Target::Stroke);
+void handleSetStrokeColor(Compiler& compiler, Value& /*result*/) {
+    setColor(compiler, TokenKind::SetStrokeColor, Target::Stroke);
 }

@@ -9,9 +9,12 @@
 
 class Compiler;
 
-using Handler = Value (*)(Compiler&);
+// A handler runs its command. A function sets result to its value, None
+// when it reports an error (result is never one of its arguments); a
+// statement leaves result as it is.
+using Handler = void (*)(Compiler&, Value& result);
 
-// A function's value goes on in the expression; a statement's is dropped.
+// A function's value goes on in the expression; a statement gives none.
 enum class CommandForm { Statement, Function };
 
 // One built-in command: its keyword, handler, form, the argument counts it
@@ -33,30 +36,31 @@ const Command* commandFor(TokenKind kind);
 
 // The steps every handler shares, in order: the page test (the argument list
 // is then left unread), reading the argument list, and the count test. False
-// when an error was reported and the handler must return None.
+// when an error was reported and the handler must return (a function with
+// result None).
 bool readArguments(Compiler& compiler, TokenKind kind, ArgumentList& args);
 
-Value handleLoadFont(Compiler& compiler);
-Value handleSetFont(Compiler& compiler);
-Value handleText(Compiler& compiler);
-Value handleParagraph(Compiler& compiler);
-Value handleTextWidth(Compiler& compiler);
-Value handleTextClip(Compiler& compiler);
-Value handleTrim(Compiler& compiler);
-Value handleSetColor(Compiler& compiler);
-Value handleSetFillColor(Compiler& compiler);
-Value handleSetStrokeColor(Compiler& compiler);
-Value handleSetLineStyle(Compiler& compiler);
-Value handleLine(Compiler& compiler);
-Value handleRectangle(Compiler& compiler);
-Value handleCircle(Compiler& compiler);
-Value handlePicture(Compiler& compiler);
-Value handleNewPage(Compiler& compiler);
-Value handlePageWidth(Compiler& compiler);
-Value handlePageHeight(Compiler& compiler);
+void handleLoadFont(Compiler& compiler, Value& result);
+void handleSetFont(Compiler& compiler, Value& result);
+void handleText(Compiler& compiler, Value& result);
+void handleParagraph(Compiler& compiler, Value& result);
+void handleTextWidth(Compiler& compiler, Value& result);
+void handleTextClip(Compiler& compiler, Value& result);
+void handleTrim(Compiler& compiler, Value& result);
+void handleSetColor(Compiler& compiler, Value& result);
+void handleSetFillColor(Compiler& compiler, Value& result);
+void handleSetStrokeColor(Compiler& compiler, Value& result);
+void handleSetLineStyle(Compiler& compiler, Value& result);
+void handleLine(Compiler& compiler, Value& result);
+void handleRectangle(Compiler& compiler, Value& result);
+void handleCircle(Compiler& compiler, Value& result);
+void handlePicture(Compiler& compiler, Value& result);
+void handleNewPage(Compiler& compiler, Value& result);
+void handlePageWidth(Compiler& compiler, Value& result);
+void handlePageHeight(Compiler& compiler, Value& result);
 // INCLUDE works on the compiler's include stack, so its handler lives with
 // it, in compiler/Include.cpp.
-Value handleInclude(Compiler& compiler);
+void handleInclude(Compiler& compiler, Value& result);
 
 // VAR has no entry in the table: it takes a name, not an argument list.
 // evaluate calls its handler, handleVar (script/VariableTable.h), directly,

@@ -12,34 +12,31 @@ bool fillSwitch(const ArgumentList& args, std::uint32_t index) {
 }  // namespace
 
 // LINE(x1, y1, x2, y2)
-Value handleLine(Compiler& compiler) {
+void handleLine(Compiler& compiler, Value& /*result*/) {
     ArgumentList& args = compiler.callArguments();
-    if (!readArguments(compiler, TokenKind::Line, args)) return Value();
+    if (!readArguments(compiler, TokenKind::Line, args)) return;
     compiler.pdf.drawLine(args.real(0), args.real(1), args.real(2), args.real(3));
-    return Value();
 }
 
 // RECTANGLE(x, y, width, height [, fill])
-Value handleRectangle(Compiler& compiler) {
+void handleRectangle(Compiler& compiler, Value& /*result*/) {
     ArgumentList& args = compiler.callArguments();
-    if (!readArguments(compiler, TokenKind::Rectangle, args)) return Value();
+    if (!readArguments(compiler, TokenKind::Rectangle, args)) return;
     compiler.pdf.drawRectangle(args.real(0), args.real(1), args.real(2), args.real(3), fillSwitch(args, 4));
-    return Value();
 }
 
 // CIRCLE(x, y, radius [, fill])
-Value handleCircle(Compiler& compiler) {
+void handleCircle(Compiler& compiler, Value& /*result*/) {
     ArgumentList& args = compiler.callArguments();
-    if (!readArguments(compiler, TokenKind::Circle, args)) return Value();
+    if (!readArguments(compiler, TokenKind::Circle, args)) return;
     compiler.pdf.drawCircle(args.real(0), args.real(1), args.real(2), fillSwitch(args, 3));
-    return Value();
 }
 
 // SETLINESTYLE(width, join, cap): join "ROUND" or "BEVEL" (else mitred),
 // cap "ROUND" or "SQUARE" (else butt).
-Value handleSetLineStyle(Compiler& compiler) {
+void handleSetLineStyle(Compiler& compiler, Value& /*result*/) {
     ArgumentList& args = compiler.callArguments();
-    if (!readArguments(compiler, TokenKind::SetLineStyle, args)) return Value();
+    if (!readArguments(compiler, TokenKind::SetLineStyle, args)) return;
     const String& join = args.text(1);
     const String& cap = args.text(2);
     const LineJoin lineJoin = join.upperEquals("ROUND") ? LineJoin::Round
@@ -49,5 +46,4 @@ Value handleSetLineStyle(Compiler& compiler) {
                             : cap.upperEquals("SQUARE") ? LineCap::Square
                                                         : LineCap::Butt;
     compiler.pdf.setLineStyle(args.real(0), lineJoin, lineCap);
-    return Value();
 }

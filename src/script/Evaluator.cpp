@@ -101,8 +101,7 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
         default: break;
     }
     if (const Command* command = commandFor(token.kind)) {
-        Value value = command->handler(compiler);
-        if (command->form == CommandForm::Function) result = std::move(value);
+        command->handler(compiler, result);
         return;
     }
     compiler.reportError("Unexpected token");
