@@ -21,6 +21,21 @@ class Value {
 public:
     Value() = default;
     Value(ValueType type, String text) : text_(std::move(text)), type_(type) {}
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(Value&&) noexcept = default;
+    // A number kept without its text is copied without the text it does
+    // not have yet (the copy keeps its own storage).
+    Value& operator=(const Value& other) {
+        if (!other.textPending_) text_ = other.text_;
+        type_ = other.type_;
+        textPending_ = other.textPending_;
+        hasInteger_ = other.hasInteger_;
+        hasReal_ = other.hasReal_;
+        integer_ = other.integer_;
+        real_ = other.real_;
+        return *this;
+    }
     // An Integer whose text is that of the number.
     static Value integer(int number) {
         Value value;
