@@ -37,6 +37,9 @@ bool SourceFile::load(const String& path) {
         ::close(fd);
         return false;
     }
+    // The scanner reads whole chunks into its own window: the file needs no
+    // buffer of its own (a chunk is then one read).
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     size_ = static_cast<std::uint32_t>(info.st_size);
     scanner_.initStream(file_, size_);
     return true;
