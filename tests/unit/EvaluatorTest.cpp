@@ -86,6 +86,14 @@ TEST(Evaluate, ValuesAndErrorsOfScripts) {
         {"VAR x; x = \"a\"; x = 2; x ", T::Integer, "2", "", 0},
         {"VAR x; x ", T::None, "", "", 0},
         {"VAR s; s = \"  b \"; TRIM(s) = 1; s ", T::Integer, "1", "", 0},
+        // An assignment after a call goes to the last variable its arguments
+        // read, however they were read; one after "name =" to that name.
+        {"VAR a = 1; VAR b = 2; TRIM(a, b) = 7; b ", T::Integer, "7", "", 0},
+        {"VAR a = 1; VAR b = 2; TRIM(a, b) = 7; a ", T::Integer, "1", "", 0},
+        {"VAR a = 1; VAR b = 2; TRIM(a + b) = 4; b ", T::Integer, "4", "", 0},
+        {"VAR a = 1; VAR b = 2; TRIM((b) + a * (b)) = 9; b ", T::Integer, "9", "", 0},
+        {"VAR x; x = 3 = 4; x ", T::Integer, "4", "", 0},
+        {"VAR x; VAR y; x = y = 6; x + y ", T::Integer, "12", "", 0},
         {"VAR _total1 = 3; _TOTAL1 ", T::Integer, "3", "", 0},
         {"VAR s = \"Page \"; s + 5 ", T::Text, "Page 5", "", 0},
         {"(((1))) ", T::Integer, "1", "", 0},
