@@ -43,9 +43,12 @@ TEST(SourceFile, LongTokensAcrossChunkBoundaries) {
     const std::string word(300, 'w');
     const std::string number = std::string(200, '7') + "." + std::string(99, '3');
     const std::string literal(70000, 'q');
+    // Longer than half a chunk: the window grows to keep it.
+    const std::string longWord(12000, 'W');
     std::string text;
-    for (const std::uint32_t padding : {65400u, 65500u, 65535u, 65536u}) {
-        text = std::string(padding, ' ') + word + " " + number + " \"" + literal + "\" " + word + "\n";
+    for (const std::uint32_t padding : {16300u, 16383u, 16384u, 30000u, 65400u, 65500u, 65535u, 65536u}) {
+        text = std::string(padding, ' ') + word + " " + number + " \"" + literal + "\" " + word + " " + longWord + " " +
+               word + "\n";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         SourceFile file;
         ASSERT_TRUE(file.load(path.c_str()));
@@ -59,6 +62,8 @@ TEST(SourceFile, LongTokensAcrossChunkBoundaries) {
         EXPECT_EQ(std::string(b.text.view()), number) << padding;
         EXPECT_EQ(c.text.length(), literal.size()) << padding;
         EXPECT_EQ(std::string(d.text.view()), word) << padding;
+        EXPECT_EQ(std::string(file.scanner().scanToken().text.view()), longWord) << padding;
+        EXPECT_EQ(std::string(file.scanner().scanToken().text.view()), word) << padding;
         EXPECT_EQ(file.scanner().scanToken().kind, TokenKind::EndOfInput);
     }
     fs::remove(path);
