@@ -38,7 +38,7 @@ constexpr std::array<PageSize, 12> pageSizes = {{
 
 struct FontAlias {
     std::string_view name;
-    const char* baseFont;
+    std::string_view baseFont;  // a literal, so NUL-terminated
 };
 
 constexpr std::array<FontAlias, 21> fontAliases = {{
@@ -265,13 +265,16 @@ bool PDFFile::setFont(const String& name, const String& size) {
         fail("No page available for operation");
         return false;
     }
-    const char* baseFont = name.c_str();
+    // A standard name in any letter case, else the name up to a NUL, as
+    // libharu reads it; either way a NUL follows the view.
+    std::string_view baseFont;
     for (const FontAlias& alias : fontAliases)
         if (name.upperEquals(alias.name)) {
             baseFont = alias.baseFont;
             break;
         }
-    currentFont_ = settled([&] { return HPDF_GetFont(document(), baseFont, encodingName_.c_str()); });
+    if (baseFont.empty()) baseFont = name.c_str();
+    currentFont_ = settled([&] { return HPDF_GetFont(document(), baseFont.data(), encodingName_.c_str()); });
     currentCapHeight_ = static_cast<unsigned>(settled([&] { return HPDF_Font_GetCapHeight(currentFont_); }));
     if (!currentFont_) fail("Unknown font");
     if (errorFlag_) return false;
@@ -283,8 +286,8 @@ bool PDFFile::setFont(const String& name, const String& size) {
     fontSize_ = size;
     fontSizeNumber_ = size.toReal();
     fontName_ = name;
-    applied_ = AppliedFont{currentFont_, kindOf(baseFont), baseFont, nullptr, points};
-    if (const auto loaded = trueTypeFonts_.empty() ? trueTypeFonts_.end() : trueTypeFonts_.find(baseFont);
+    applied_ = AppliedFont{currentFont_, kindOf(baseFont), std::string(baseFont), nullptr, points};
+    if (const auto loaded = trueTypeFonts_.empty() ? trueTypeFonts_.end() : trueTypeFonts_.find(applied_.name);
         loaded != trueTypeFonts_.end()) {
         applied_.kind = FontKind::TrueType;
         applied_.trueType = loaded->second.get();
