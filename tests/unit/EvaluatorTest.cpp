@@ -78,6 +78,8 @@ TEST(Evaluate, ValuesAndErrorsOfScripts) {
         {"TRIM(\"  a  \") ", T::Text, "a", "", 0},
         {"TRIM(\"right\", \"   \") ", T::Text, " ", "", 0},
         {"TRIM(\"x\", \"LEFT\") ", T::Text, "LEFT", "", 0},
+        {"TRIM(\" a \") TRIM(\" b \") ", T::Text, "b", "", 0},
+        {"VAR x = 5; x TRIM() ", T::None, "", "Incorrect amount of arguments for Trim(2) function", 1},
         {"VAR x; x + 1 + 2 ", T::Integer, "3", "", 0},
         {"VAR x = 5; x = x + 1; x ", T::Integer, "6", "", 0},
         {"VAR a; VAR b; a = b = 1; a + b ", T::Integer, "2", "", 0},

@@ -72,4 +72,25 @@ TEST(ValueArithmetic, FollowsTheTypeTables) {
     }
 }
 
+// A number kept without its text is copied over values of every kind and
+// back: each copy reads as the value copied, whatever text it held before.
+TEST(ValueCopy, CarriesANumberKeptWithoutItsText) {
+    const Value number = Value::integer(-42);
+    const Value others[] = {v(T::Text, "a text longer than the inline buffer of a String"), v(T::Text, "short"),
+                            v(T::Real, "1.5"), Value(), Value::integer(7)};
+    for (const Value& other : others) {
+        Value copy = other;
+        copy = number;
+        EXPECT_EQ(copy.type(), T::Integer);
+        EXPECT_EQ(std::string(copy.text().view()), "-42");
+        EXPECT_EQ(copy.integer(), -42);
+        EXPECT_EQ(copy.real(), -42.0);
+        // And a value with a text copied over the number shows that text.
+        Value back = Value::integer(5);
+        back = other;
+        EXPECT_EQ(back.type(), other.type());
+        EXPECT_EQ(std::string(back.text().view()), std::string(other.text().view()));
+    }
+}
+
 }  // namespace
