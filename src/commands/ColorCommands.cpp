@@ -6,8 +6,9 @@
 #include "compiler/Compiler.h"
 
 namespace {
-// hexValue over bytes.
-unsigned hexDigits(std::string_view text) {
+// The digits read from last to first with weights 1, 16, 256...; a byte
+// that is no hexadecimal digit counts like the one to its right.
+unsigned hexValue(std::string_view text) {
     unsigned result = 0;
     unsigned weight = 1;
     unsigned digit = 0;
@@ -28,11 +29,9 @@ unsigned hexDigits(std::string_view text) {
 // The digits of one component: count bytes from start, up to a NUL among them.
 unsigned component(std::string_view text, std::size_t start, std::size_t count) {
     const std::string_view digits = text.substr(start, count);
-    return hexDigits(digits.substr(0, digits.find('\0')));
+    return hexValue(digits.substr(0, digits.find('\0')));
 }
 }  // namespace
-
-unsigned hexValue(const String& text) { return hexDigits(text.view()); }
 
 bool colorComponents(const String& text, ColorComponents& out) {
     // Read in place: letter case does not matter to the digits.

@@ -12,7 +12,3 @@ struct ColorComponents {
 // Reads a hexadecimal colour of three (#F80) or six (#FF8800) digits; false
 // for any other length. Characters that are no digit are never rejected.
 bool colorComponents(const String& text, ColorComponents& out);
-
-// The digits read from last to first with weights 1, 16, 256...; a
-// character that is no hexadecimal digit counts like the one to its right.
-unsigned hexValue(const String& text);

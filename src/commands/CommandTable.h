@@ -9,21 +9,19 @@
 
 class Compiler;
 
-// A handler runs its command. A function sets result to its value, None
-// when it reports an error (result is never one of its arguments); a
-// statement leaves result as it is.
+// A handler runs its command. A function (LOADFONT, TEXTWIDTH, TEXTCLIP,
+// TRIM, PAGEWIDTH, PAGEHEIGHT, INCLUDE) sets result to its value, which
+// goes on in the expression, and to None when it reports an error (result
+// is never one of its arguments); a statement gives no value and leaves
+// result as it is.
 using Handler = void (*)(Compiler&, Value& result);
 
-// A function's value goes on in the expression; a statement gives none.
-enum class CommandForm { Statement, Function };
-
-// One built-in command: its keyword, handler, form, the argument counts it
+// One built-in command: its keyword, handler, the argument counts it
 // accepts (a bit per count), the message for any other count, and whether it
 // needs a started page.
 struct Command {
     TokenKind kind;
     Handler handler;
-    CommandForm form;
     std::uint32_t acceptedCounts;
     const char* countMessage;
     bool needsPage;

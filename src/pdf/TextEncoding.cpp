@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/WordBytes.h"
+
 namespace {
 
 // CP1252: the code points of the bytes 0x80 to 0xFF (0 where the byte is undefined).
@@ -190,18 +192,14 @@ bool isAscii(std::string_view text) {
     // Eight bytes at a time: any byte with its top bit set ends it.
     // A text of eight bytes or more ends with its last eight, which may
     // overlap the ones before.
+    using wordbytes::load64;
     const char* bytes = text.data();
     const std::size_t count = text.size();
-    const auto load = [](const char* at) {
-        std::uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        return word;
-    };
     std::uint64_t seen = 0;
     if (count >= 8) {
         const char* last = bytes + count - 8;
-        for (; bytes < last; bytes += 8) seen |= load(bytes);
-        seen |= load(last);
+        for (; bytes < last; bytes += 8) seen |= load64(bytes);
+        seen |= load64(last);
     } else {
         for (std::size_t i = 0; i < count; ++i) seen |= static_cast<unsigned char>(bytes[i]);
     }
