@@ -4,11 +4,19 @@
  * byte-identical to quorlin's, and its time and memory are what libharu
  * itself costs.
  *
- *     baseline PAGES OUT.pdf
+ *     baseline PAGES OUT.pdf [--durable]
+ *
+ * With --durable it saves the way every quorlin run must: into a temporary
+ * file beside the output, flushed to disk before it is renamed over the
+ * output name, and the folder flushed after the rename.
  */
+#include <fcntl.h>
 #include <hpdf.h>
+#include <libgen.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 static const char* PARAGRAPH_1 =
     "Scripts that other programs write describe each page as statements: pages, fonts, "
@@ -82,9 +90,27 @@ static void lineStyle(double width, HPDF_LineJoin join, HPDF_LineCap cap) {
     HPDF_Page_SetLineCap(page, cap);
 }
 
+/* Saves through a temporary file that reaches the disk before it takes the name. */
+static int saveDurably(const char* path) {
+    char temporary[4096];
+    char folder[4096];
+    snprintf(temporary, sizeof temporary, "%s.baseline-tmp", path);
+    snprintf(folder, sizeof folder, "%s", path);
+    if (HPDF_SaveToFile(doc, temporary) != HPDF_OK) return 0;
+    const int file = open(temporary, O_RDONLY);
+    if (file < 0 || fsync(file) != 0 || close(file) != 0) return 0;
+    if (rename(temporary, path) != 0) return 0;
+    const int directory = open(dirname(folder), O_RDONLY | O_DIRECTORY);
+    if (directory < 0) return 0;
+    fsync(directory);
+    close(directory);
+    return 1;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: baseline PAGES OUT.pdf\n");
+    const int durable = argc == 4 && strcmp(argv[3], "--durable") == 0;
+    if (argc != 3 && !durable) {
+        fprintf(stderr, "usage: baseline PAGES OUT.pdf [--durable]\n");
         return 2;
     }
     const int pages = atoi(argv[1]);
@@ -151,7 +177,7 @@ int main(int argc, char** argv) {
         snprintf(buffer, sizeof buffer, "Page %d", p);
         text(centre, 30, 1, buffer);
     }
-    const HPDF_STATUS status = HPDF_SaveToFile(doc, argv[2]);
+    const int saved = durable ? saveDurably(argv[2]) : HPDF_SaveToFile(doc, argv[2]) == HPDF_OK;
     HPDF_Free(doc);
-    return status == HPDF_OK ? 0 : 1;
+    return saved ? 0 : 1;
 }

@@ -29,6 +29,10 @@ def measure(command, cwd, env=None):
     The program runs under GNU time: a child forked straight from this
     (large) Python process would report this process's memory as its own
     peak, since the peak is carried over a fork."""
+    # What earlier runs left to be written back goes to disk first, outside
+    # the time: a program that flushes its own output (quorlin, b+d) would
+    # otherwise wait for the others' as well.
+    os.sync()
     started = time.monotonic()
     result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, env=dict(os.environ, **env) if env else None)
@@ -46,24 +50,28 @@ def write(path, text):
 
 def compare_mixed(options, work):
     print("== mixed: quorlin against the baseline (median of paired, alternating runs)")
-    print("   b: the baseline as it is; b+: the baseline with quorlin's allocator setting")
-    print(f"{'pages':>6} {'b s':>7} {'b+ s':>7} {'quorlin s':>10} {'q/b':>6} {'q/b+':>6} "
+    print("   b: the baseline as it is; b+: the baseline with quorlin's allocator setting;")
+    print("   b+d: b+ saving durably, as quorlin must (temporary file, flushed to disk, renamed)")
+    print(f"{'pages':>6} {'b s':>7} {'b+ s':>7} {'b+d s':>7} {'quorlin s':>10} {'q/b':>6} {'q/b+':>6} {'q/b+d':>6} "
           f"{'b MiB':>7} {'b+ MiB':>7} {'q MiB':>7} {'q/b':>6} {'q/b+':>6}  output")
     results = []
     for pages in options.sizes:
         script = os.path.join(work, f"mixed{pages}.qs")
         write(script, gen_scripts.mixed(pages))
-        outputs = {who: os.path.join(work, f"{who}.pdf") for who in ("q", "b", "b+")}
+        outputs = {who: os.path.join(work, f"{who}.pdf") for who in ("q", "b", "b+", "b+d")}
         times = {who: [] for who in outputs}
         memory = {who: [] for who in outputs}
         for round_ in range(options.rounds):
-            order = ["b", "b+", "q"] if round_ % 2 == 0 else ["q", "b+", "b"]
+            # Each program comes first, second, third and last in turn: a run
+            # that leaves its output to be written back to disk slows the next.
+            names = ["b", "b+", "b+d", "q"]
+            order = names[round_ % 4:] + names[:round_ % 4]
             for who in order:
                 if who == "q":
                     t, m = measure([options.quorlin, script, outputs[who]], work)
                 else:
-                    t, m = measure([options.baseline, str(pages), outputs[who]], work,
-                                   SAME_ALLOCATOR if who == "b+" else None)
+                    command = [options.baseline, str(pages), outputs[who]] + (["--durable"] if who == "b+d" else [])
+                    t, m = measure(command, work, None if who == "b" else SAME_ALLOCATOR)
                 times[who].append(t)
                 memory[who].append(m)
         contents = set()
@@ -74,9 +82,14 @@ def compare_mixed(options, work):
         t = {who: statistics.median(v) for who, v in times.items()}
         m = {who: statistics.median(v) for who, v in memory.items()}
         results.append((pages, t["q"] / t["b"], m["q"] / m["b"], identical))
-        print(f"{pages:>6} {t['b']:>7.3f} {t['b+']:>7.3f} {t['q']:>10.3f} {t['q'] / t['b']:>6.3f} "
-              f"{t['q'] / t['b+']:>6.3f} {m['b']:>7.1f} {m['b+']:>7.1f} {m['q']:>7.1f} "
+        print(f"{pages:>6} {t['b']:>7.3f} {t['b+']:>7.3f} {t['b+d']:>7.3f} {t['q']:>10.3f} {t['q'] / t['b']:>6.3f} "
+              f"{t['q'] / t['b+']:>6.3f} {t['q'] / t['b+d']:>6.3f} {m['b']:>7.1f} {m['b+']:>7.1f} {m['q']:>7.1f} "
               f"{m['q'] / m['b']:>6.3f} {m['q'] / m['b+']:>6.3f}  {'byte-identical' if identical else 'DIFFERENT'}")
+        # The machine changes speed in stretches of a few runs: the ratio of
+        # the runs of one round, taken one after the other, moves less than
+        # the ratio of the medians when the stretches fall unevenly.
+        paired = {who: statistics.median(q / o for q, o in zip(times["q"], times[who])) for who in ("b+", "b+d")}
+        print(f"{'':>6} median of the rounds' own ratios: q/b+ {paired['b+']:.3f}, q/b+d {paired['b+d']:.3f}")
     return results
 
 
