@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmarks quorlin against libharu itself (see README.md).
 
-    bench.py --quorlin BIN --baseline BIN [--rounds N] [--sizes 100,1000,5000] [--quick]
+    bench.py --quorlin BIN --baseline BIN [--rounds N] [--sizes 100,1000,5000] [--quick] [--work DIR]
 """
 
 import argparse
@@ -148,11 +148,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--sizes", default="100,1000,5000")
     parser.add_argument("--quick", action="store_true", help="a small run: byte-identity and a few sizes")
+    parser.add_argument("--work", help="the folder for scripts and outputs (default: a new one in the temporary "
+                        "folder); one in /dev/shm leaves the disk out")
     options = parser.parse_args()
     options.sizes = [int(s) for s in options.sizes.split(",")]
     options.quorlin = os.path.abspath(options.quorlin)
     options.baseline = os.path.abspath(options.baseline)
-    with tempfile.TemporaryDirectory(prefix="quorlin-bench-") as work:
+    with tempfile.TemporaryDirectory(prefix="quorlin-bench-", dir=options.work) as work:
         results = compare_mixed(options, work)
         if not options.quick:
             scaling(options, work)
