@@ -98,7 +98,9 @@ static int saveDurably(const char* path) {
     snprintf(folder, sizeof folder, "%s", path);
     if (HPDF_SaveToFile(doc, temporary) != HPDF_OK) return 0;
     const int file = open(temporary, O_RDONLY);
-    if (file < 0 || fsync(file) != 0 || close(file) != 0) return 0;
+    if (file < 0) return 0;
+    const int flushed = fsync(file) == 0;
+    if (close(file) != 0 || !flushed) return 0;
     if (rename(temporary, path) != 0) return 0;
     const int directory = open(dirname(folder), O_RDONLY | O_DIRECTORY);
     if (directory < 0) return 0;

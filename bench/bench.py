@@ -61,10 +61,10 @@ def compare_mixed(options, work):
         outputs = {who: os.path.join(work, f"{who}.pdf") for who in ("q", "b", "b+", "b+d")}
         times = {who: [] for who in outputs}
         memory = {who: [] for who in outputs}
+        # Each program comes first, second, third and last in turn: a run
+        # that leaves its output to be written back to disk slows the next.
+        names = list(outputs)
         for round_ in range(options.rounds):
-            # Each program comes first, second, third and last in turn: a run
-            # that leaves its output to be written back to disk slows the next.
-            names = ["b", "b+", "b+d", "q"]
             order = names[round_ % 4:] + names[:round_ % 4]
             for who in order:
                 if who == "q":
