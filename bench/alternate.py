@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """bench/alternate.py OLD NEW [--rounds N] [--only CASE...]: times two
-quorlin binaries on the linear scaling cases of bench.py, alternating them
+quorlin binaries on the mixed report pages and the linear scaling cases of
+bench.py, alternating them
 run by run (old first in even rounds, new first in odd ones) so that both
 see the same stretch of the machine, and prints the median time and the
 peak memory of each. For checking that a change leaves those cases no
-slower when single runs move with the machine.
+slower when single runs move with the machine. Beside the ratio of the
+medians it prints the median of each round's own ratio (new/old paired),
+which moves less when the machine changes speed in stretches.
 """
 
 import argparse
@@ -18,6 +21,8 @@ import gen_scripts  # noqa: E402
 from bench import measure, write  # noqa: E402
 
 CASES = {
+    "mixed 1000": lambda: gen_scripts.mixed(1000),
+    "mixed 5000": lambda: gen_scripts.mixed(5000),
     "50 MB literal": lambda: 'VAR s = "' + "abcdefghij" * 5_000_000
     + '";\nNEWPAGE("A4", "");\nTEXT(10, 10, "LEFT", TEXTCLIP(s, 100));\n',
     "1M statements": lambda: 'VAR x NEWPAGE("A4", "")\n' + 'TRIM(" a ")\n' * 1_000_000,
@@ -48,8 +53,9 @@ def main():
                     runs[which].append(measure(command, work))
             old, new = (statistics.median(t for t, _ in runs[w]) for w in ("old", "new"))
             old_mib, new_mib = (max(m for _, m in runs[w]) for w in ("old", "new"))
+            paired = statistics.median(n / o for (n, _), (o, _) in zip(runs["new"], runs["old"]))
             print(f"{name:<16} old {old:.3f} s {old_mib:6.1f} MiB   new {new:.3f} s {new_mib:6.1f} MiB"
-                  f"   new/old {new / old:.3f}", flush=True)
+                  f"   new/old {new / old:.3f}   paired {paired:.3f}", flush=True)
 
 
 if __name__ == "__main__":
