@@ -1,15 +1,33 @@
-// Scans arbitrary bytes to the end, peeking before every token, and reads
-// every plain expression (with groups or without) it meets in one look as
-// well. Inputs whose first byte is odd take their tokens as an evaluation
-// does instead: a ',' ')' or ';' is left peeked, and the statement head after
-// a ';' and a '(' or '=' after it are read in one look.
+// Scans arbitrary bytes to the end, peeking before every token, and checks
+// each token against a second scanner that only takes tokens one by one.
+// Inputs whose first byte is odd also move over the separators before each
+// token through the bytes at hand, as a reader that takes several tokens in
+// one look does, which must change nothing that scanning gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string_view>
 #include <vector>
 
+#include "app/Console.h"
 #include "script/Scanner.h"
+#include "script/TokenSpelling.h"
+
+namespace {
+
+Token next(Scanner& scanner) {
+    Token token;
+    scanner.scanToken(token);
+    return token;
+}
+
+// The bytes at hand lie inside the text, in order, with the NUL mark after them.
+void checkBytesAtHand(const Scanner& scanner, std::size_t size) {
+    const Scanner::BytesAtHand bytes = scanner.bytesAtHand();
+    if (bytes.next > bytes.tokenLimit || bytes.tokenLimit > bytes.end || *bytes.end != '\0') __builtin_trap();
+    if (bytes.end - bytes.next > static_cast<std::ptrdiff_t>(size)) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Decimal escapes trace themselves on standard output.
@@ -17,104 +35,33 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-// The next token as the compiler takes it: none once fewer than two bytes
-// are left.
-Token next(Scanner& tokens) {
-    if (!tokens.hasMoreInput()) return Token{TokenKind::EndOfInput, ""};
-    return tokens.scanToken();
-}
-
-// A plain expression read in one look must be exactly the tokens that
-// scanning gives from the same place: operand kinds and texts, operators,
-// the end token and the lines passed.
-void checkPlain(const Scanner::PlainExpression& e, Scanner& tokens, int lineBefore) {
-    for (std::uint32_t i = 0; i < e.count; ++i) {
-        if (i && next(tokens).kind != e.operators[i - 1]) __builtin_trap();
-        const Token operand = next(tokens);
-        if (operand.kind != e.operands[i].kind) __builtin_trap();
-        if (operand.text.view() != std::string_view(e.operands[i].text, e.operands[i].length)) __builtin_trap();
-    }
-    if (next(tokens).kind != e.end) __builtin_trap();
-    if (tokens.line() != lineBefore + e.lines) __builtin_trap();
-}
-
-// The same for an expression with groups: its items are the tokens.
-void checkGrouped(const Scanner::GroupedExpression& e, Scanner& tokens, int lineBefore) {
-    for (std::uint32_t i = 0; i < e.count; ++i) {
-        const Token token = next(tokens);
-        if (token.kind != e.items[i].kind) __builtin_trap();
-        const bool operand = token.kind != TokenKind::OpenParen && token.kind != TokenKind::CloseParen &&
-                             token.kind != TokenKind::Plus && token.kind != TokenKind::Minus &&
-                             token.kind != TokenKind::Star && token.kind != TokenKind::Slash;
-        if (operand && token.text.view() != std::string_view(e.items[i].text, e.items[i].length)) __builtin_trap();
-    }
-    if (next(tokens).kind != e.end) __builtin_trap();
-    if (tokens.line() != lineBefore + e.lines) __builtin_trap();
-}
-
-// A statement head read in one look must be the ';' and the word that
-// scanning gives, and a '(' or '=' taken after it the next token.
-void checkHead(Scanner& scanner, const Scanner::StatementHead& head, Scanner& tokens) {
-    if (next(tokens).kind != TokenKind::Semicolon) __builtin_trap();
-    const Token word = next(tokens);
-    if (word.kind != head.kind || word.text.view() != std::string_view(head.word, head.length)) __builtin_trap();
-    scanner.takeStatementHead(head);
-    if (scanner.line() != tokens.line()) __builtin_trap();
-    for (const char byte : {'(', '='}) {
-        if (!scanner.takePunctuation(byte)) continue;
-        if (next(tokens).kind != (byte == '(' ? TokenKind::OpenParen : TokenKind::Equals)) __builtin_trap();
-        if (scanner.line() != tokens.line()) __builtin_trap();
-        break;
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1u << 24) return 0;
     // A copy of exactly size bytes, so that any read past the end is caught.
     std::vector<char> text(data, data + size);
     Scanner scanner;
-    scanner.init(text.data(), static_cast<std::uint32_t>(text.size()));
-    // A second scanner over the same bytes takes every token one by one.
+    scanner.init(text.data(), static_cast<std::uint32_t>(text.size()), &Console::standard());
     Scanner tokens;
-    tokens.init(text.data(), static_cast<std::uint32_t>(text.size()));
+    tokens.init(text.data(), static_cast<std::uint32_t>(text.size()), &Console::standard());
+    const bool skipInOneLook = size > 0 && (data[0] & 1) != 0;
     int lastLine = 1;
-    const bool asEvaluated = size > 0 && (data[0] & 1) != 0;
     for (;;) {
-        Scanner::PlainExpression plain;
-        if (scanner.hasMoreInput() && scanner.readPlain(plain)) {
-            checkPlain(plain, tokens, scanner.line());
-            scanner.takePlain(plain);
-            if (scanner.line() != tokens.line()) __builtin_trap();
-            continue;
+        checkBytesAtHand(scanner, size);
+        if (skipInOneLook) {
+            const Scanner::BytesAtHand bytes = scanner.bytesAtHand();
+            int lines = 0;
+            if (bytes.next < bytes.tokenLimit)
+                if (const char* p = spelling::skipSeparators(bytes.next, bytes.end, lines))
+                    scanner.advance(p, lines);
         }
-        Scanner::GroupedExpression grouped;
-        if (plain.stoppedAtGroup && scanner.readGrouped(grouped)) {
-            checkGrouped(grouped, tokens, scanner.line());
-            scanner.takePlain(grouped);
-            if (scanner.line() != tokens.line()) __builtin_trap();
-            continue;
-        }
-        if (asEvaluated && scanner.hasMoreInput()) {
-            Token taken;
-            if (scanner.scanUnlessPassEnds(taken)) {
-                const Token other = next(tokens);
-                if (other.kind != taken.kind || other.text.view() != taken.text.view()) __builtin_trap();
-                if (scanner.line() != tokens.line()) __builtin_trap();
-                continue;
-            }
-            Scanner::StatementHead head;
-            if (scanner.readStatementHead(head)) {
-                checkHead(scanner, head, tokens);
-                continue;
-            }
-        }
-        const Token peeked = scanner.peekToken();
-        const Token token = scanner.scanToken();
+        const TokenKind peeked = scanner.peekKind();
+        const Token token = next(scanner);
         if (scanner.line() < lastLine) __builtin_trap();  // lines only grow
         lastLine = scanner.line();
-        if (peeked.kind != TokenKind::EndOfInput && peeked.kind != token.kind) __builtin_trap();
-        const Token other = tokens.scanToken();
+        if (peeked != TokenKind::EndOfInput && peeked != token.kind) __builtin_trap();
+        const Token other = next(tokens);
         if (other.kind != token.kind || other.text.view() != token.text.view()) __builtin_trap();
+        if (scanner.line() != tokens.line()) __builtin_trap();
         if (token.kind == TokenKind::EndOfInput) break;
     }
     return 0;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 std::int32_t RunTimer::clock() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -44,5 +43,3 @@ String RunTimer::elapsedText() const {
     if (seconds.length() == 1) text = text + "0";
     return text + seconds;
 }
-
-void RunTimer::printElapsed() const { std::fputs(elapsedText().c_str(), stdout); }

@@ -14,8 +14,6 @@ public:
     void stop();
     // The elapsed time as H:MM:SS.
     String elapsedText() const;
-    // Writes the same H:MM:SS to standard output, without a line end.
-    void printElapsed() const;
 
     // For tests: computes the parts as stop does for a given number of milliseconds.
     void setElapsedMilliseconds(std::int64_t milliseconds);

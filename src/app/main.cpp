@@ -3,19 +3,15 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "app/Console.h"
 #include "app/RunLog.h"
 #include "app/RunTimer.h"
 #include "compiler/Compiler.h"
-#include "compiler/Limits.h"
 
 namespace {
-
-void endLine() {
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // The directory of the running program, ending with '/': where the
 // operating system says the executable is, else the zeroth argument's directory.
@@ -25,14 +21,6 @@ String programDirectory(const char* argv0) {
     String path = n > 0 ? String::fromBytes(buffer, static_cast<std::size_t>(n)) : String(argv0 ? argv0 : "");
     const int slash = path.rfind("/");
     return slash < 0 ? String() : path.substr(0, static_cast<std::uint32_t>(slash) + 1);
-}
-
-void printUsage() {
-    std::fputs("Usage Instructions", stdout);
-    endLine();
-    endLine();
-    std::fputs("quorlin \"inputfile.txt\" \"outputfile.pdf\" [\"logfile.log\"]", stdout);
-    endLine();
 }
 
 }  // namespace
@@ -57,33 +45,28 @@ int main(int argc, char** argv) {
     static char consoleBuffer[1 << 16];
     std::setvbuf(stdout, consoleBuffer, _IOFBF, sizeof consoleBuffer);
 
+    Console& console = Console::standard();
     // A single --version or --help answers and ends; an input file of that
     // name is still reachable as ./--version.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("Quorlin ", stdout);
-        std::fputs(limits::versionText, stdout);
-        endLine();
+        console.version();
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        printUsage();
-        std::fputs("The script language, the run log and the search for files: man quorlin", stdout);
-        endLine();
+        console.help();
         return 0;
     }
 
-    Compiler compiler;
+    Compiler compiler(console);
+    // For developers: QUORLIN_ONE_LOOK=off evaluates every expression token
+    // by token, which must give every byte the same (the tests compare).
+    if (const char* oneLook = std::getenv("QUORLIN_ONE_LOOK"); oneLook && std::strcmp(oneLook, "off") == 0)
+        compiler.evaluation.oneLook = false;
     RunTimer timer;
     timer.start();
-
-    std::fputs("Quorlin Compiler [Version ", stdout);
-    std::fputs(limits::versionText, stdout);
-    std::fputs("]", stdout);
-    endLine();
-    endLine();
-
+    console.banner();
     if (argc < 3) {
-        printUsage();
+        console.usage();
         return 0;
     }
 
@@ -93,7 +76,7 @@ int main(int argc, char** argv) {
 
     compiler.compile(outputName, inputName, programDirectory(argv[0]));
 
-    endLine();
+    console.endLine();
     timer.stop();
     RunReport report;
     report.failed = compiler.hasError();
@@ -103,15 +86,9 @@ int main(int argc, char** argv) {
     if (report.failed) {
         report.errorLine = compiler.errorLine();
         report.errorMessage = compiler.errorMessage();
-        std::fputs("Error on line ", stdout);
-        std::fputs(String(report.errorLine).c_str(), stdout);
-        std::fputs(": ", stdout);
-        report.errorMessage.print();
-        endLine();
+        console.errorLine(report.errorLine, report.errorMessage);
     }
     if (logName) writeRunLog(logName, report);
-    std::fputs("Total Time: ", stdout);
-    timer.printElapsed();
-    endLine();
+    console.totalTime(report.elapsed);
     return 0;
 }

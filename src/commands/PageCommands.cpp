@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "commands/CommandTable.h"
 #include "compiler/Compiler.h"
 
@@ -13,10 +11,7 @@ void handleNewPage(Compiler& compiler, Value& /*result*/) {
         compiler.reportError(String("Unable to add new page. ") + compiler.pdf.lastError());
         return;
     }
-    // Thirteen backspaces wipe the previous counter on a terminal.
-    std::fputs("\b\b\b\b\b\b\b\b\b\b\b\b\b", stdout);
-    std::fflush(stdout);
-    std::fputs((String("Page: ") + String(compiler.pdf.pageCount())).c_str(), stdout);
+    compiler.console().pageCounter(compiler.pdf.pageCount());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "pdf/OutputFile.h"
 
 #include "script/Evaluator.h"
+#include "script/OneLook.h"
 
 namespace {
 
@@ -27,18 +28,11 @@ String inDirectory(const String& directory, const String& name) { return directo
 
 }  // namespace
 
-void Compiler::addFrames(std::size_t upTo) {
-    // Depths go one past the nesting limit, where the refusal is reported.
-    if (frames_.capacity() == 0) frames_.reserve(static_cast<std::size_t>(limits::maxNestingDepth) + 2);
-    while (frames_.size() <= upTo) frames_.emplace_back();
-    frameCount_ = frames_.size();
-}
-
 void Compiler::reportError(const String& message) {
     if (fatal_) return;
     failed_ = true;
     errorText_ = message;
-    if (!includeStack.empty()) errorLineNumber_ = includeStack.back()->line();
+    if (!includeStack_.empty()) errorLineNumber_ = includeStack_.back()->line();
 }
 
 void Compiler::reportFatalError(const String& message) {
@@ -47,7 +41,7 @@ void Compiler::reportFatalError(const String& message) {
 }
 
 bool Compiler::anyFileHasInput() const {
-    for (auto it = includeStack.rbegin(); it != includeStack.rend(); ++it)
+    for (auto it = includeStack_.rbegin(); it != includeStack_.rend(); ++it)
         if ((*it)->hasMoreInput()) return true;
     return false;
 }
@@ -65,8 +59,8 @@ String Compiler::locateFile(const String& name) {
     };
     if (Path(name).isAbsolute()) return canOpen(native, identity) ? found(native) : String();
 
-    if (!includeStack.empty()) {
-        const String current = Path::native(includeStack.back()->fileName());
+    if (!includeStack_.empty()) {
+        const String current = Path::native(includeStack_.back()->fileName());
         const int separator = current.rfind("/");
         const String candidate =
             separator < 0 ? native : inDirectory(current.substr(0, static_cast<std::uint32_t>(separator)), native);
@@ -88,14 +82,8 @@ String Compiler::inputAt(const char* name) const {
     return input == inputFiles_.end() ? String() : input->second;
 }
 
-Token Compiler::nextToken() {
-    Token token;
-    nextToken(token);
-    return token;
-}
-
 void Compiler::nextToken(Token& out) {
-    Scanner* scanner = &includeStack.back()->scanner();
+    Scanner* scanner = &includeStack_.back()->scanner();
     if (!scanner->hasMoreInput()) {
         if (!anyFileHasInput()) {
             out.kind = TokenKind::EndOfInput;
@@ -104,58 +92,43 @@ void Compiler::nextToken(Token& out) {
         }
         // Included files that ran out are dropped here, when the next token
         // is wanted; some file has input, so the main file always stays.
-        while (!includeStack.back()->hasMoreInput()) includeStack.pop_back();
-        scanner = &includeStack.back()->scanner();
+        while (!includeStack_.back()->hasMoreInput()) includeStack_.pop_back();
+        scanner = &includeStack_.back()->scanner();
     }
     scanner->scanToken(out);
     statementTokens.record(out);
 }
 
-TokenKind Compiler::peekKind() { return includeStack.back()->scanner().peekKind(); }
-
-bool Compiler::nextTokenUnlessPassEnds(Token& out) {
-    Scanner& scanner = includeStack.back()->scanner();
-    if (!scanner.hasMoreInput()) {
-        // The innermost file is done: its peek says EndOfInput, which ends
-        // no pass, and nextToken moves on to the files around it.
-        nextToken(out);
-        return true;
-    }
-    if (!scanner.scanUnlessPassEnds(out)) return false;
-    statementTokens.record(out);
+bool Compiler::pushFile(const String& path) {
+    auto file = std::make_unique<SourceFile>();
+    if (!file->load(path, &console_)) return false;
+    includeStack_.push_back(std::move(file));
     return true;
 }
 
 bool Compiler::parseArguments(ArgumentList& list) {
     list.clear();
-    Token& token = frameAt(nestingDepth).argumentToken;
-    if (includeStack.back()->scanner().takePunctuation('('))
-        token.kind = TokenKind::OpenParen;
-    else
-        nextToken(token);
+    Token& token = evaluation.frame().argumentToken;
+    nextToken(token);
     if (token.kind != TokenKind::OpenParen) {
         reportError("Expected '(' token");
         return false;
     }
-    for (;;) {
-        // Most arguments are plain expressions, read in one look with the
-        // token after them.
-        if (evaluatePlainArguments(*this, list, token.kind) > 0) {
-            if (token.kind == TokenKind::Semicolon) {
-                reportError("Expected ',' or ')' token");
-                return false;
-            }
-            if (token.kind == TokenKind::CloseParen) return true;
-        }
-        const bool first = list.count() == 0;
+    // Most arguments are plain, read in one look with the token after them.
+    // A ')' right after the '(' is an empty list; a plain first argument is
+    // none, and is read before that is asked (the look that asks leaves the
+    // next token peeked, where no reading in one look applies).
+    for (bool first = true;; first = false) {
         Value& argument = list.appendNew();
-        if (first && peekKind() == TokenKind::CloseParen) {
-            list.dropLast();  // an empty list
+        if (!evaluateInOneLook(*this, argument, &token.kind)) {
+            if (first && peekKind() == TokenKind::CloseParen) {
+                list.dropLast();
+                nextToken(token);
+                return true;
+            }
+            evaluateTokens(*this, argument);
             nextToken(token);
-            return true;
         }
-        evaluateInto(*this, argument);
-        nextToken(token);
         if (token.kind != TokenKind::Comma && token.kind != TokenKind::CloseParen) {
             reportError("Expected ',' or ')' token");
             return false;
@@ -171,12 +144,10 @@ bool Compiler::compile(const char* outputName, const char* inputName, const Stri
     errorText_ = "";
     searchDirectories.emplace_back(programDirectory);
 
-    auto main = std::make_unique<SourceFile>();
-    if (!main->load(locateFile(inputName))) {
+    if (!pushFile(locateFile(inputName))) {
         reportError(String("Unable to open input file ") + inputName);
         return false;
     }
-    includeStack.push_back(std::move(main));
 
     if (!pdf.open(outputName)) {
         reportError("Unable to create PDF object");
@@ -204,9 +175,9 @@ bool Compiler::compile(const char* outputName, const char* inputName, const Stri
         }
         // A statement's value is dropped: one that held a long text (a long
         // literal assigned, say) must not keep its memory for the whole run.
-        // (evaluateInto starts from None itself.)
+        // (The evaluation starts from None itself.)
         passValue_.releaseLongText();
-        evaluateInto(*this, passValue_);
+        evaluateTokens(*this, passValue_);
         if (failed_) {
             pdf.close();
             return false;

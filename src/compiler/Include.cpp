@@ -13,10 +13,6 @@ void handleInclude(Compiler& compiler, Value& result) {
         return;
     }
     const String& name = args.text(0);
-    auto file = std::make_unique<SourceFile>();
-    if (!file->load(compiler.locateFile(name))) {
+    if (!compiler.pushFile(compiler.locateFile(name)))
         compiler.reportError(String("Unable to open input file '") + name + "'");
-        return;
-    }
-    compiler.pushFile(std::move(file));
 }

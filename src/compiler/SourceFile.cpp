@@ -23,7 +23,7 @@ int SourceFile::openRegular(const String& path) {
     return fd;
 }
 
-bool SourceFile::load(const String& path) {
+bool SourceFile::load(const String& path, Console* console) {
     size_ = 0;
     if (file_) std::fclose(file_);
     file_ = nullptr;
@@ -41,6 +41,6 @@ bool SourceFile::load(const String& path) {
     // buffer of its own (a chunk is then one read).
     std::setvbuf(file_, nullptr, _IONBF, 0);
     size_ = static_cast<std::uint32_t>(info.st_size);
-    scanner_.initStream(file_, size_);
+    scanner_.initStream(file_, size_, console);
     return true;
 }

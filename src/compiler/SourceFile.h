@@ -17,8 +17,9 @@ public:
     SourceFile& operator=(const SourceFile&) = delete;
 
     // Opens the file at path for scanning; false when it is no readable
-    // regular file (the empty path never is). The scanner then starts at line 1.
-    bool load(const String& path);
+    // regular file (the empty path never is). The scanner then starts at
+    // line 1 and traces decimal escapes on the console.
+    bool load(const String& path, Console* console);
 
     // A descriptor of the file at path when it is a regular file that opens
     // for reading, else -1. It never blocks: a FIFO or device named in a

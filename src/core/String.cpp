@@ -95,7 +95,6 @@ char String::charAt(std::uint32_t index) const {
 
 bool String::contains(char c) const { return length_ != 0 && std::memchr(data(), c, length_) != nullptr; }
 
-void String::print() const { std::fwrite(data(), 1, length_, stdout); }
 
 String String::operator+(const String& other) const { return *this + other.c_str(); }
 

@@ -99,8 +99,6 @@ public:
     // The character at index, the last one past the end, NUL when empty.
     char charAt(std::uint32_t index) const;
     bool contains(char c) const;
-    // Writes every byte to standard output, without a line end.
-    void print() const;
 
     String operator+(const String& other) const;
     String operator+(const char* text) const;

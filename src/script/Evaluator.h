@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/Value.h"
-#include "script/ArgumentList.h"
 #include "script/Token.h"
 
 class Compiler;
@@ -11,24 +11,32 @@ class Compiler;
 // Runs one pass: takes tokens from the compiler and acts on each at once,
 // strictly left to right with no precedence, keeping one running result, one
 // pending operator and its left operand. Stops before a ',', ')' or ';', at
-// the end of the input, or at the first reported error.
-Value evaluate(Compiler& compiler);
-// The same, with the result built in the caller's value (which is first
-// made None): an argument is evaluated straight into its place in the list.
+// the end of the input, or at the first reported error. The result is built
+// in the caller's value (which is first made None), so that an argument is
+// evaluated straight into its place in the list.
+//
+// This is the evaluation token by token. For a pass of the compile loop,
+// which mostly starts with the ';' that ended the statement before, and
+// where reading in one look was just tried.
+void evaluateTokens(Compiler& compiler, Value& result);
+// The same, reading a plain expression in one look (OneLook.h) where one
+// comes next: for an assignment's value and a parenthesised group.
 void evaluateInto(Compiler& compiler, Value& result);
-// The same for a plain expression (see Scanner::readPlain), read in one
-// look instead of token by token, with the same result, variables, line
-// count and statement state; false, with nothing read, when what follows is
-// not one. With takenEnd the end token is taken too and its kind given there;
-// without, it is left peeked, as evaluateInto leaves it.
-bool evaluatePlain(Compiler& compiler, Value& result, TokenKind* takenEnd);
-// Appends the plain arguments that come next in a list, each evaluated as
-// evaluatePlain does with its end token taken, up to one that ends the list
-// (a ')' or ';') or up to one that is not plain, of which nothing is read.
-// Returns how many were appended; end is the end token of the last of them
-// (a ',' when the one that is not plain comes next), None when there is none.
-std::uint32_t evaluatePlainArguments(Compiler& compiler, ArgumentList& list, TokenKind& end);
 
 // The '=' step: assigns the next evaluation to the last identifier read in
 // the current statement; result is the value assigned (None on failure).
 void assign(Compiler& compiler, Value& result);
+
+// The meanings that every way of reading an expression shares (token by
+// token here, a plain expression in one look in OneLook.cpp).
+
+// The value of a literal operand: a number, string or colour literal with
+// its text, or TRUE or FALSE. A text at least a whole inline buffer's width
+// (String::shortReadWidth) may be read from text.
+void literalValue(TokenKind kind, const char* text, std::uint32_t length, Value& out);
+// The same for a scanned token's text, which a long text gives up instead
+// of being copied.
+void literalValue(TokenKind kind, String& text, Value& out);
+// result = left op right for an operator token, neither operand None;
+// result may be either operand itself.
+void applyOperator(TokenKind op, const Value& left, const Value& right, Value& result);

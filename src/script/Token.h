@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "core/String.h"
@@ -60,6 +61,12 @@ inline constexpr std::array<std::string_view, lastKeywordKind - firstKeywordKind
     "PICTURE",   "SETCOLOR",     "SETFILLCOLOR",   "SETSTROKECOLOR", "TEXTWIDTH", "PARAGRAPH", "PAGEWIDTH",
     "PAGEHEIGHT", "TRIM",        "TEXTCLIP",       "INCLUDE",
 };
+
+// The keyword kind of a word (letters, digits, '_') in any letter case, or
+// Identifier. At least eight bytes may be read from the word's start (a
+// String's storage and the scanner's window both allow it).
+TokenKind keywordKind(const char* word, std::uint32_t length);
+inline TokenKind keywordKind(const String& word) { return keywordKind(word.c_str(), word.length()); }
 
 // A scanned token: its kind and its characters.
 struct Token {

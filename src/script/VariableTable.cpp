@@ -41,18 +41,10 @@ void VariableTable::growIndex() {
     slotMask_ = static_cast<std::uint32_t>(slots_.size() - 1);
 }
 
-bool VariableTable::exists(const String& name) const { return find(name) >= 0; }
-
-std::uint32_t VariableTable::indexOf(const String& name) const {
-    const std::int64_t at = find(name);
-    return at < 0 ? 0 : static_cast<std::uint32_t>(at);
-}
-
-std::uint32_t VariableTable::add(const String& name, ValueType type, const String& value) {
-    const auto index = count();
-    const bool known = find(name) >= 0;
-    entries_.push_back(Variable{name, Value(type, value)});
-    if (known) return index;  // the index keeps the first entry of a name
+std::uint32_t VariableTable::declare(const String& name) {
+    if (const std::int64_t known = find(name); known >= 0) return static_cast<std::uint32_t>(known);
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(Variable{name, Value()});
     // At most half full, so that probe runs stay short.
     if ((static_cast<std::size_t>(index) + 1) * 2 > slots_.size()) growIndex();
     place(Slot{index + 1, static_cast<std::uint32_t>(foldedHash(name))});
@@ -73,6 +65,6 @@ Value handleVar(Compiler& compiler) {
         compiler.reportError("Identifier expected");
         return Value();
     }
-    if (!compiler.variables.exists(token.text)) compiler.variables.add(token.text, ValueType::None, String());
+    compiler.variables.declare(token.text);
     return Value();
 }

@@ -12,8 +12,7 @@
 
 class Compiler;
 
-// A declared script variable: its name as first written and its value
-// (type and text).
+// A declared script variable: its name as first written and its value.
 struct Variable {
     String name;
     Value value;
@@ -23,21 +22,13 @@ struct Variable {
 // regard to the case of the letters a-z.
 class VariableTable {
 public:
-    bool exists(const String& name) const;
-    // Index of the variable with this name; 0 when there is none (ask exists first).
-    std::uint32_t indexOf(const String& name) const;
-    // Appends a variable without testing for its name; returns its index.
-    std::uint32_t add(const String& name, ValueType type, const String& value);
-    const String& valueAt(std::uint32_t index) const { return entries_[index].value.text(); }
-    ValueType typeAt(std::uint32_t index) const { return entries_[index].value.type(); }
-    const String& nameAt(std::uint32_t index) const { return entries_[index].name; }
-    void setValueAt(std::uint32_t index, const String& text) { entries_[index].value.setText(text); }
-    void setTypeAt(std::uint32_t index, ValueType type) { entries_[index].value.setType(type); }
-    // The whole value (with the numbers read from its text), and assigning one.
+    // Declares a variable of that name holding no value, unless one exists
+    // already (which keeps its value and its first spelling); its index.
+    std::uint32_t declare(const String& name);
+    // The variable's value, and assigning it a new one.
     const Value& at(std::uint32_t index) const { return entries_[index].value; }
     void assign(std::uint32_t index, const Value& value) { entries_[index].value = value; }
     void clear();
-    std::uint32_t count() const { return static_cast<std::uint32_t>(entries_.size()); }
 
     // Looks a name up once: its index, or -1 when no variable has it.
     std::int64_t find(const String& name) const { return find(name.c_str(), name.length()); }

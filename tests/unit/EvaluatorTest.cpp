@@ -23,25 +23,38 @@ struct Outcome {
 // Runs a script pass by pass, as the compile loop does, and gives the value
 // of the last pass or the error reported. The script is written
 // exactly as given, so the last byte is never read: end it with a blank.
-Outcome run(const std::string& source) {
+Outcome runWith(const std::string& source, bool oneLook) {
     const fs::path dir = fs::temp_directory_path() / ("quorlin-eval-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "script.qs";
     std::ofstream(script, std::ios::binary) << source;
 
     Compiler compiler;
-    auto file = std::make_unique<SourceFile>();
-    EXPECT_TRUE(file->load(script.c_str()));
-    compiler.pushFile(std::move(file));
+    compiler.evaluation.oneLook = oneLook;
+    EXPECT_TRUE(compiler.pushFile(script.c_str()));
     compiler.pdf.open((dir / "out.pdf").c_str());
     compiler.pdf.setEncoding("WinAnsiEncoding");
     Value last;
-    while (compiler.hasMoreInput() && !compiler.hasError()) last = evaluate(compiler);
+    while (compiler.hasMoreInput() && !compiler.hasError()) evaluateTokens(compiler, last);
     // A failed pass's value is dropped, as the compile loop drops it.
     Outcome outcome{last.type(), std::string(last.text().view()), "", 0};
     if (compiler.hasError()) outcome = {T::None, "", std::string(compiler.errorMessage().view()), compiler.errorLine()};
     compiler.pdf.close();
     fs::remove_all(dir);
+    return outcome;
+}
+
+bool operator==(const Outcome& a, const Outcome& b) {
+    return a.type == b.type && a.text == b.text && a.error == b.error && a.line == b.line;
+}
+
+// The outcome with plain expressions read in one look, which must be the
+// outcome token by token.
+Outcome run(const std::string& source) {
+    const Outcome outcome = runWith(source, true);
+    const Outcome byTokens = runWith(source, false);
+    EXPECT_TRUE(outcome == byTokens) << source << ": in one look " << outcome.text << outcome.error << outcome.line
+                                     << ", token by token " << byTokens.text << byTokens.error << byTokens.line;
     return outcome;
 }
 
@@ -126,6 +139,20 @@ TEST(Evaluate, ValuesAndErrorsOfScripts) {
         {"INCLUDE(\"a\", \"b\") ", T::None, "", "Incorrect amount of arguments for Include(1) function", 1},
         {"INCLUDE(\"nothere.qs\") ", T::None, "", "Unable to open input file 'nothere.qs'", 1},
         {"\r\n\r\nbad ", T::None, "", "Unknown identifier found", 3},
+        // Arguments and values read in one look where they are plain, and
+        // token by token where they are not: the same values either way.
+        {"VAR a = 2; TRIM(\"right\", \"v\" + (a * 3)) ", T::Text, "v6", "", 0},
+        {"VAR n; TRIM(n + 1) ", T::Text, "1", "", 0},
+        {"VAR n; VAR a = 2; a = n * 2 + a; a ", T::Integer, "4", "", 0},
+        {"VAR a = 2; a = \"t\" * 2 + 1; a ", T::Integer, "1", "", 0},
+        {"VAR a = 2; a = 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11; a ", T::Integer, "66", "", 0},
+        {"VAR a = 7;\na\n\n= a\n+\n1\n;\nzz ", T::None, "", "Unknown identifier found", 8},
+        {"VAR a = 7; TRIM(a\n\n;\n) ", T::None, "", "Expected ',' or ')' token", 3},
+        {"VAR a = 7; TRIM(zz + a, a) ", T::None, "", "Expected ',' or ')' token", 1},
+        {"VAR a = 1; TRIM(a, a = 3) + a ", T::Text, "33", "", 0},
+        {"VAR a = 1; a = 0099; a + 1 ", T::Integer, "100", "", 0},
+        {"VAR a = 1; a = 007; a ", T::Integer, "007", "", 0},
+        {"VAR a; a = 2147483647 + 1; a ", T::Integer, "-2147483648", "", 0},
     };
     for (const auto& row : rows) {
         const Outcome outcome = run(row.source);

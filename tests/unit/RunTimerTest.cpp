@@ -26,9 +26,6 @@ TEST(RunTimer, StartAndStopMeasureAShortRunAsZero) {
     timer.start();
     timer.stop();
     EXPECT_EQ(std::string(timer.elapsedText().view()), "0:00:00");
-    testing::internal::CaptureStdout();
-    timer.printElapsed();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0:00:00");
 }
 
 }  // namespace

@@ -10,6 +10,12 @@
 
 namespace {
 
+Token next(Scanner& scanner) {
+    Token token;
+    scanner.scanToken(token);
+    return token;
+}
+
 namespace fs = std::filesystem;
 
 TEST(SourceFile, LoadsWholeFilesAndTheirInputRule) {
@@ -23,16 +29,16 @@ TEST(SourceFile, LoadsWholeFilesAndTheirInputRule) {
     for (const auto& row : rows) {
         std::ofstream(dir / row.name, std::ios::binary) << row.bytes;
         SourceFile file;
-        EXPECT_TRUE(file.load((dir / row.name).c_str())) << row.name;
+        EXPECT_TRUE(file.load((dir / row.name).c_str(), nullptr)) << row.name;
         EXPECT_EQ(file.size(), row.bytes.size());
         EXPECT_EQ(file.hasMoreInput(), row.moreInput) << row.name;
         EXPECT_EQ(file.line(), 1);
     }
     SourceFile missing;
-    EXPECT_FALSE(missing.load((dir / "missing").c_str()));
+    EXPECT_FALSE(missing.load((dir / "missing").c_str(), nullptr));
     EXPECT_EQ(std::string(missing.fileName().view()), (dir / "missing").string());
-    EXPECT_FALSE(missing.load(""));
-    EXPECT_FALSE(missing.load((dir / "folder").c_str()));
+    EXPECT_FALSE(missing.load("", nullptr));
+    EXPECT_FALSE(missing.load((dir / "folder").c_str(), nullptr));
     fs::remove_all(dir);
 }
 
@@ -51,20 +57,20 @@ TEST(SourceFile, LongTokensAcrossChunkBoundaries) {
                word + "\n";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         SourceFile file;
-        ASSERT_TRUE(file.load(path.c_str()));
-        const Token a = file.scanner().scanToken();
-        const Token b = file.scanner().scanToken();
-        const Token c = file.scanner().scanToken();
-        const Token d = file.scanner().scanToken();
+        ASSERT_TRUE(file.load(path.c_str(), nullptr));
+        const Token a = next(file.scanner());
+        const Token b = next(file.scanner());
+        const Token c = next(file.scanner());
+        const Token d = next(file.scanner());
         EXPECT_EQ(a.kind, TokenKind::Identifier);
         EXPECT_EQ(std::string(a.text.view()), word) << padding;
         EXPECT_EQ(b.kind, TokenKind::RealLiteral);
         EXPECT_EQ(std::string(b.text.view()), number) << padding;
         EXPECT_EQ(c.text.length(), literal.size()) << padding;
         EXPECT_EQ(std::string(d.text.view()), word) << padding;
-        EXPECT_EQ(std::string(file.scanner().scanToken().text.view()), longWord) << padding;
-        EXPECT_EQ(std::string(file.scanner().scanToken().text.view()), word) << padding;
-        EXPECT_EQ(file.scanner().scanToken().kind, TokenKind::EndOfInput);
+        EXPECT_EQ(std::string(next(file.scanner()).text.view()), longWord) << padding;
+        EXPECT_EQ(std::string(next(file.scanner()).text.view()), word) << padding;
+        EXPECT_EQ(next(file.scanner()).kind, TokenKind::EndOfInput);
     }
     fs::remove(path);
 }

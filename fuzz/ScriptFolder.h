@@ -1,0 +1,47 @@
+// The private folder in which the compiling fuzz targets run each input: a
+// font, the pictures and a script to include lie beside it, so that every
+// command can reach the document layer.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace scriptfolder {
+
+inline std::string& folder() {
+    static std::string path;
+    return path;
+}
+
+inline void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder() + "/" + name, std::ios::binary) << bytes;
+}
+
+// Makes the folder, fills it and makes it the working directory; it is
+// removed when the process ends. The pictures come from the folder that
+// QUORLIN_FUZZ_FIXTURES names.
+inline void enter() {
+    char pattern[] = "/tmp/quorlin-fuzz-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    folder() = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    });
+    const auto copy = [](const std::string& from, const std::string& name) {
+        std::error_code ignored;
+        std::filesystem::copy_file(from, folder() + "/" + name, std::filesystem::copy_options::overwrite_existing,
+                                   ignored);
+    };
+    copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "font.ttf");
+    if (const char* fixtures = std::getenv("QUORLIN_FUZZ_FIXTURES"))
+        for (const char* name : {"p.png", "p.jpg"}) copy(std::string(fixtures) + "/" + name, name);
+    writeFile("part.qs", "VAR shared = 1;\nTEXT(10, 10, \"LEFT\", \"included\");\n");
+    if (chdir(folder().c_str()) != 0) std::abort();
+}
+
+}  // namespace scriptfolder

@@ -1,0 +1,69 @@
+#include "app/Console.h"
+
+#include "compiler/Limits.h"
+
+Console& Console::standard() {
+    static Console console(stdout);
+    return console;
+}
+
+void Console::endLine() {
+    std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+void Console::banner() {
+    write("Quorlin Compiler [Version ");
+    write(limits::versionText);
+    write("]");
+    endLine();
+    endLine();
+}
+
+void Console::usage() {
+    write("Usage Instructions");
+    endLine();
+    endLine();
+    write("quorlin \"inputfile.txt\" \"outputfile.pdf\" [\"logfile.log\"]");
+    endLine();
+}
+
+void Console::version() {
+    write("Quorlin ");
+    write(limits::versionText);
+    endLine();
+}
+
+void Console::help() {
+    usage();
+    write("The script language, the run log and the search for files: man quorlin");
+    endLine();
+}
+
+void Console::pageCounter(int pages) {
+    write("\b\b\b\b\b\b\b\b\b\b\b\b\b");
+    std::fflush(out_);
+    write("Page: ");
+    write(String(pages).c_str());
+}
+
+void Console::escapeTrace(char byte) {
+    endLine();
+    endLine();
+    write(String(static_cast<int>(static_cast<signed char>(byte))).c_str());
+    endLine();
+}
+
+void Console::errorLine(int line, const String& message) {
+    write("Error on line ");
+    write(String(line).c_str());
+    write(": ");
+    std::fwrite(message.view().data(), 1, message.length(), out_);
+    endLine();
+}
+
+void Console::totalTime(const String& elapsed) {
+    write("Total Time: ");
+    write(elapsed.c_str());
+    endLine();
+}

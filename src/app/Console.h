@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdio>
+
+#include "core/String.h"
+
+// Everything a run shows on its console, written in one place: the banner,
+// the usage text, the page counter, the traces of decimal escapes, the
+// error line and the total time. Each end of line flushes, so that the
+// console keeps up with a long run; nothing else needs the stream flushed.
+class Console {
+public:
+    // A console that writes to out (standard output for the program; tests
+    // and fuzz targets give a stream of their own).
+    explicit Console(std::FILE* out) : out_(out) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // The console on standard output, for code that is given no other.
+    static Console& standard();
+
+    // "Quorlin Compiler [Version ...]" and an empty line.
+    void banner();
+    // The usage text.
+    void usage();
+    // The answer to --version.
+    void version();
+    // The answer to --help.
+    void help();
+    // The page counter after a page was added: thirteen backspaces wipe the
+    // previous counter on a terminal, then "Page: " and the count.
+    void pageCounter(int pages);
+    // A decimal escape in a string literal, traced as it is scanned: two
+    // line ends, the byte's value as a signed number, a line end.
+    void escapeTrace(char byte);
+    // "Error on line N: MESSAGE" on a line of its own (every byte of the
+    // message is written, NULs included).
+    void errorLine(int line, const String& message);
+    // "Total Time: H:MM:SS" on a line of its own.
+    void totalTime(const String& elapsed);
+    // A line end, flushed.
+    void endLine();
+
+private:
+    void write(const char* text) { std::fputs(text, out_); }
+
+    std::FILE* out_;
+};
