@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""bench/alternate.py OLD NEW [--rounds N] [--only CASE...]: times two
+"""bench/alternate.py OLD NEW [--rounds N] [--only CASE...] [--old-env K=V] [--new-env K=V]: times two
 quorlin binaries on the mixed report pages and the linear scaling cases of
 bench.py, alternating them
 run by run (old first in even rounds, new first in odd ones) so that both
@@ -7,7 +7,10 @@ see the same stretch of the machine, and prints the median time and the
 peak memory of each. For checking that a change leaves those cases no
 slower when single runs move with the machine. Beside the ratio of the
 medians it prints the median of each round's own ratio (new/old paired),
-which moves less when the machine changes speed in stretches.
+which moves less when the machine changes speed in stretches. The same
+binary may run on both sides with another environment for one of them, e.g.
+`--old-env QUORLIN_ONE_LOOK=off` to time the reading of plain expressions
+in one look against the same build without it.
 """
 
 import argparse
@@ -39,7 +42,10 @@ def main():
     parser.add_argument("new")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--only", nargs="*", choices=sorted(CASES), default=None)
+    parser.add_argument("--old-env", action="append", default=[], metavar="K=V", help="environment of the old runs")
+    parser.add_argument("--new-env", action="append", default=[], metavar="K=V", help="environment of the new runs")
     options = parser.parse_args()
+    envs = {which: dict(item.split("=", 1) for item in getattr(options, which + "_env")) for which in ("old", "new")}
     binaries = {"old": os.path.abspath(options.old), "new": os.path.abspath(options.new)}
     with tempfile.TemporaryDirectory() as work:
         write(os.path.join(work, "small.qs"), "x = x + 1;\n")
@@ -50,7 +56,7 @@ def main():
             for r in range(options.rounds):
                 for which in ("old", "new") if r % 2 == 0 else ("new", "old"):
                     command = [binaries[which], script, os.path.join(work, "scale.pdf"), os.path.join(work, "scale.log")]
-                    runs[which].append(measure(command, work))
+                    runs[which].append(measure(command, work, envs[which]))
             old, new = (statistics.median(t for t, _ in runs[w]) for w in ("old", "new"))
             old_mib, new_mib = (max(m for _, m in runs[w]) for w in ("old", "new"))
             paired = statistics.median(n / o for (n, _), (o, _) in zip(runs["new"], runs["old"]))
