@@ -3,6 +3,8 @@
 #include <hpdf.h>
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 
 #include "pdf/LineStyle.h"
@@ -55,35 +57,19 @@ inline float real(double value) {
     return static_cast<float>(value);
 }
 
-// No default in these switches: the compiler checks that every case is mapped.
+// libharu's codes for the paragraph alignments, line joins and line caps:
+// each table lists them in the order of its enum, so that a value indexes
+// its code, and is as long as its enum.
+inline constexpr HPDF_TextAlignment alignmentCodes[] = {HPDF_TALIGN_LEFT, HPDF_TALIGN_RIGHT, HPDF_TALIGN_CENTER,
+                                                        HPDF_TALIGN_JUSTIFY};
+inline constexpr HPDF_LineJoin joinCodes[] = {HPDF_MITER_JOIN, HPDF_ROUND_JOIN, HPDF_BEVEL_JOIN};
+inline constexpr HPDF_LineCap capCodes[] = {HPDF_BUTT_END, HPDF_ROUND_END, HPDF_PROJECTING_SCUARE_END};
+static_assert(std::size(alignmentCodes) == static_cast<std::size_t>(ParagraphAlignment::Justify) + 1);
+static_assert(std::size(joinCodes) == static_cast<std::size_t>(LineJoin::Bevel) + 1);
+static_assert(std::size(capCodes) == static_cast<std::size_t>(LineCap::Square) + 1);
 
-// libharu's code for a paragraph alignment.
 inline HPDF_TextAlignment libraryAlignment(ParagraphAlignment alignment) {
-    switch (alignment) {
-        case ParagraphAlignment::Left: return HPDF_TALIGN_LEFT;
-        case ParagraphAlignment::Right: return HPDF_TALIGN_RIGHT;
-        case ParagraphAlignment::Centre: return HPDF_TALIGN_CENTER;
-        case ParagraphAlignment::Justify: return HPDF_TALIGN_JUSTIFY;
-    }
-    return HPDF_TALIGN_LEFT;
+    return alignmentCodes[static_cast<std::size_t>(alignment)];
 }
-
-// libharu's code for a line join.
-inline HPDF_LineJoin libraryJoin(LineJoin join) {
-    switch (join) {
-        case LineJoin::Miter: return HPDF_MITER_JOIN;
-        case LineJoin::Round: return HPDF_ROUND_JOIN;
-        case LineJoin::Bevel: return HPDF_BEVEL_JOIN;
-    }
-    return HPDF_MITER_JOIN;
-}
-
-// libharu's code for a line cap.
-inline HPDF_LineCap libraryCap(LineCap cap) {
-    switch (cap) {
-        case LineCap::Butt: return HPDF_BUTT_END;
-        case LineCap::Round: return HPDF_ROUND_END;
-        case LineCap::Square: return HPDF_PROJECTING_SCUARE_END;
-    }
-    return HPDF_BUTT_END;
-}
+inline HPDF_LineJoin libraryJoin(LineJoin join) { return joinCodes[static_cast<std::size_t>(join)]; }
+inline HPDF_LineCap libraryCap(LineCap cap) { return capCodes[static_cast<std::size_t>(cap)]; }

@@ -5,7 +5,8 @@
 #include <span>
 #include <vector>
 
-// How PARAGRAPH lays out its lines inside the rectangle.
+// How PARAGRAPH lays out its lines inside the rectangle (in the order of
+// libharu's codes, see LibraryCalls.h).
 enum class ParagraphAlignment { Left, Right, Centre, Justify };
 
 // The rectangle a paragraph is laid out in, in points.
