@@ -20,9 +20,9 @@
 // TrueType font.
 enum class FontKind { None, Latin, Symbolic, TrueType };
 
-// A TrueType font loaded into the document, by the file libharu loaded it from.
+// A TrueType font loaded into the document.
 struct LoadedFont {
-    std::unique_ptr<TrueTypeFont> file;
+    std::unique_ptr<TrueTypeFont> file;  // its file, read as libharu reads it
     // The characters already measured in libharu's copy of the font to have
     // their deeper glyph parts embedded (see TrueTypeFont::Coverage).
     std::set<std::uint32_t> marked;

@@ -19,12 +19,13 @@
 class FontText {
 public:
     // Prepares a text (UTF-8 or Windows-1252, see TextEncoding.h) for the
-    // applied font of the set; characters that font cannot print become "?".
+    // applied font of the set, listing its characters when asked to;
+    // characters that font cannot print become "?". The bytes may be a view
+    // of the text, which must outlive their use.
     void prepare(HPDF_Doc document, FontSet& fonts, std::string_view text, bool withCharacters);
 
     // The font object that prints the text; null on a page without a font.
     HPDF_Font font() const { return font_; }
-    std::string_view bytes() const { return bytes_; }
     // The bytes as a NUL-terminated text, copied only when they are not one.
     const char* cString();
 

@@ -45,7 +45,8 @@ public:
     int pageCount() const { return static_cast<int>(pages_.size()); }
     // The message of the last failure, "" when none since open.
     String lastError() const { return lastError_; }
-    // Whether anything failed since open.
+    // Whether a failure was flagged since open (a picture that cannot be
+    // drawn sets lastError only).
     bool errorFlag() const { return errorFlag_; }
     // Whether a document is open.
     bool isOpen() const { return isOpen_; }
@@ -70,10 +71,12 @@ public:
     // Texts are UTF-8 or Windows-1252 (see TextEncoding.h). Each is measured
     // and printed through the font object that can print its characters
     // (see FontText); characters it cannot print become "?".
+
     // The width of a text in the current font; 0 without a page.
     double textWidth(const String& text);
     // Prints the lines of a text (ended by line feeds) from a point, aligned
-    // as the word says; false with lastError set when libharu refuses them.
+    // as the word says; false with lastError set when there is no page or
+    // libharu refuses a line.
     bool printText(double x, double y, const String& alignment, const String& text);
     // Prints the lines of a text turned by an angle in degrees about its start.
     bool printRotatedText(double x, double y, double angle, const String& alignment, const String& text);
@@ -81,7 +84,8 @@ public:
     // page or libharu cannot begin the text.
     bool printInRectangle(double x, double y, double width, double height, ParagraphAlignment alignment,
                           const String& text);
-    // The longest prefix narrower than maxWidth (or one exactly as wide).
+    // The longest prefix narrower than maxWidth (or one exactly as wide)
+    // that ends between characters; "" without a page.
     String clipText(const String& text, double maxWidth);
 
     // Drawing on the current page: each is false when there is no page or
