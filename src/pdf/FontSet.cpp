@@ -86,7 +86,8 @@ FontSet::Found FontSet::find(HPDF_Doc document, const String& name) {
             break;
         }
     if (found.baseFont.empty()) found.baseFont = name.c_str();
-    found.font = settled(document, [&] { return HPDF_GetFont(document, found.baseFont.data(), encodingName_.c_str()); });
+    found.font =
+        settled(document, [&] { return HPDF_GetFont(document, found.baseFont.data(), encodingName_.c_str()); });
     applied_.capHeight = static_cast<unsigned>(settled(document, [&] { return HPDF_Font_GetCapHeight(found.font); }));
     return found;
 }
@@ -104,7 +105,8 @@ bool FontSet::apply(HPDF_Doc document, HPDF_Page page, const String& name, const
                            .kind = kindOf(found.baseFont),
                            .size = points,
                            .font = found.font};
-    if (const auto loaded = loaded_.empty() ? loaded_.end() : loaded_.find(applied_.baseFont); loaded != loaded_.end()) {
+    if (const auto loaded = loaded_.empty() ? loaded_.end() : loaded_.find(applied_.baseFont);
+        loaded != loaded_.end()) {
         applied_.kind = FontKind::TrueType;
         applied_.trueType = &loaded->second;
     }
@@ -157,7 +159,8 @@ void FontSet::markParts(HPDF_Doc document, const std::vector<std::uint32_t>& cha
         if (!done.insert(character).second) continue;
         if (!definition) definition = HPDF_GetFontDef(document, applied_.baseFont.c_str());
         if (definition)
-            settled(document, [&] { return HPDF_TTFontDef_GetCharWidth(definition, static_cast<HPDF_UINT16>(character)); });
+            settled(document,
+                    [&] { return HPDF_TTFontDef_GetCharWidth(definition, static_cast<HPDF_UINT16>(character)); });
     }
 }
 

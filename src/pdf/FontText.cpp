@@ -14,9 +14,7 @@ bool printableInTrueType(const TextCharacter& c) {
     return c.codePoint < 0x80 || c.codePoint >= 0xA0;
 }
 
-bool inWindows1252(const TextCharacter& c) {
-    return c.raw || encodedByte(SingleByteEncoding::Windows1252, c) != 0;
-}
+bool inWindows1252(const TextCharacter& c) { return c.raw || encodedByte(SingleByteEncoding::Windows1252, c) != 0; }
 
 }  // namespace
 
@@ -216,7 +214,8 @@ bool FontText::printParagraph(HPDF_Doc document, HPDF_Page page, FontSet& fonts,
             settled(document, [&] { return HPDF_Page_SetCharSpace(page, real(line.spacing)); });
             spaced = line.spacing != 0;
         }
-        const std::string bytes(characterBytes(static_cast<std::uint32_t>(line.start), static_cast<std::uint32_t>(line.shown)));
+        const std::string bytes(
+            characterBytes(static_cast<std::uint32_t>(line.start), static_cast<std::uint32_t>(line.shown)));
         settled(document, [&] { return HPDF_Page_TextOut(page, real(line.x), real(line.baseline), bytes.c_str()); });
     }
     if (spaced) settled(document, [&] { return HPDF_Page_SetCharSpace(page, 0); });

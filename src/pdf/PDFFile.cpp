@@ -299,12 +299,14 @@ bool PDFFile::drawCircle(double x, double y, double radius, bool fill) {
 
 bool PDFFile::setStrokeColor(double red, double green, double blue) {
     if (!hasPage()) return false;
-    return settled(document(), [&] { return HPDF_Page_SetRGBStroke(page(), real(red), real(green), real(blue)); }) == HPDF_OK;
+    return settled(document(), [&] { return HPDF_Page_SetRGBStroke(page(), real(red), real(green), real(blue)); }) ==
+           HPDF_OK;
 }
 
 bool PDFFile::setFillColor(double red, double green, double blue) {
     if (!hasPage()) return false;
-    return settled(document(), [&] { return HPDF_Page_SetRGBFill(page(), real(red), real(green), real(blue)); }) == HPDF_OK;
+    return settled(document(), [&] { return HPDF_Page_SetRGBFill(page(), real(red), real(green), real(blue)); }) ==
+           HPDF_OK;
 }
 
 int PDFFile::cachedImage(const String& path) {
@@ -321,8 +323,8 @@ bool PDFFile::placeImage(const String& path, HPDF_Image image, double x, double 
         lastError_ = String("Unable to insert image \"") + path + "\"";
         return false;
     }
-    const HPDF_STATUS status =
-        settled(document(), [&] { return HPDF_Page_DrawImage(page(), image, real(x), real(y), real(width), real(height)); });
+    const HPDF_STATUS status = settled(
+        document(), [&] { return HPDF_Page_DrawImage(page(), image, real(x), real(y), real(width), real(height)); });
     if (status != HPDF_OK) {
         lastError_ = String("Unable to insert image \"") + path + "\"";
         return false;
@@ -347,7 +349,9 @@ bool PDFFile::insertScaledImage(const String& path, double x, double y, double s
     if (index < 0) return false;
     const HPDF_Image image = imageCache_->imageAt(index);
     if (scale <= 0) scale = 100;
-    const double width = static_cast<double>(settled(document(), [&] { return HPDF_Image_GetWidth(image); })) / 100 * scale;
-    const double height = static_cast<double>(settled(document(), [&] { return HPDF_Image_GetHeight(image); })) / 100 * scale;
+    const double width =
+        static_cast<double>(settled(document(), [&] { return HPDF_Image_GetWidth(image); })) / 100 * scale;
+    const double height =
+        static_cast<double>(settled(document(), [&] { return HPDF_Image_GetHeight(image); })) / 100 * scale;
     return placeImage(path, image, x, y, width, height);
 }
