@@ -2,30 +2,25 @@
 
 #include <hpdf.h>
 
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/String.h"
 #include "pdf/DocumentHandle.h"
+#include "pdf/FontSet.h"
+#include "pdf/FontText.h"
 #include "pdf/ImageCache.h"
-#include "pdf/TrueTypeFont.h"
-
-// How PARAGRAPH lays out its lines inside the rectangle.
-enum class ParagraphAlignment { Left, Right, Centre, Justify };
-// How SETLINESTYLE joins the segments of a path and ends open lines.
-enum class LineJoin { Miter, Round, Bevel };
-enum class LineCap { Butt, Round, Square };
+#include "pdf/LineStyle.h"
+#include "pdf/ParagraphLayout.h"
 
 // The document layer: the only code that talks to libharu. It owns the
-// document, its pages, the current font, the picture cache and its own error
-// state (a message in lastError and a sticky errorFlag that only open clears).
-// After a failed libharu call it clears the library's error state, so that an
-// ignored failure never blocks later pages, loads or the final save.
+// document, its pages, its fonts (see FontSet), the picture cache and its
+// own error state (a message in lastError and a sticky errorFlag that only
+// open clears), and draws lines, shapes, colours and pictures itself; texts
+// go through FontText and, where libharu cannot lay a paragraph out,
+// ParagraphLayout. After a failed libharu call the library's error state is
+// cleared (see LibraryCalls.h), so that an ignored failure never blocks later
+// pages, loads or the final save.
 class PDFFile {
 public:
     PDFFile() = default;
@@ -46,33 +41,55 @@ public:
     bool save();
     // Frees the document; harmless when none is open.
     void close();
+    // The number of pages added to the document.
     int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The message of the last failure, "" when none since open.
     String lastError() const { return lastError_; }
+    // Whether a failure was flagged since open (a picture that cannot be
+    // drawn sets lastError only).
     bool errorFlag() const { return errorFlag_; }
+    // Whether a document is open.
     bool isOpen() const { return isOpen_; }
 
-    // Adds a page of a named size and orientation and applies the current font.
+    // Adds a page of a named size and orientation and applies the current
+    // font; false with lastError set when libharu refuses the page or the
+    // size is unknown.
     bool newPage(const String& sizeName, const String& orientation);
+    // The current page's width, height and half its width; 0 without a page.
     float pageWidth() const;
     float pageHeight() const;
     float pageCentre() const;
 
     // Loads and embeds a TrueType font; its name, or "" when it cannot be loaded.
     String loadTrueTypeFont(const String& path);
-    // Selects a standard font (by alias) or a loaded one at a size on the current page.
+    // Selects a standard font (by alias) or a loaded one at a size on the
+    // current page; false with lastError set when there is no page, the
+    // font is unknown, libharu refuses the size, or an earlier failure is
+    // still flagged.
     bool setFont(const String& name, const String& size);
 
     // Texts are UTF-8 or Windows-1252 (see TextEncoding.h). Each is measured
     // and printed through the font object that can print its characters
-    // (see prepare); characters it cannot print become "?".
+    // (see FontText); characters it cannot print become "?".
+
+    // The width of a text in the current font; 0 without a page.
     double textWidth(const String& text);
+    // Prints the lines of a text (ended by line feeds) from a point, aligned
+    // as the word says; false with lastError set when there is no page or
+    // libharu refuses a line.
     bool printText(double x, double y, const String& alignment, const String& text);
+    // Prints the lines of a text turned by an angle in degrees about its start.
     bool printRotatedText(double x, double y, double angle, const String& alignment, const String& text);
+    // Lays a text out as a paragraph in a rectangle; false when there is no
+    // page or libharu cannot begin the text.
     bool printInRectangle(double x, double y, double width, double height, ParagraphAlignment alignment,
                           const String& text);
-    // The longest prefix narrower than maxWidth (or one exactly as wide).
+    // The longest prefix narrower than maxWidth (or one exactly as wide)
+    // that ends between characters; "" without a page.
     String clipText(const String& text, double maxWidth);
 
+    // Drawing on the current page: each is false when there is no page or
+    // libharu refuses a number (a negative width, a colour above 1).
     bool setLineStyle(double width, LineJoin join, LineCap cap);
     bool drawLine(double x1, double y1, double x2, double y2);
     bool drawRectangle(double x, double y, double width, double height, bool fill);
@@ -80,11 +97,15 @@ public:
     bool setStrokeColor(double red, double green, double blue);
     bool setFillColor(double red, double green, double blue);
 
+    // Draws a PNG or JPEG picture in a box (a side under 0.1 takes the
+    // picture's own size); false with lastError set when it cannot.
     bool insertImage(const String& path, double x, double y, double width, double height);
+    // Draws a picture at a percentage of its own size (100 when not above 0).
     bool insertScaledImage(const String& path, double x, double y, double scale);
 
-    const String& fontName() const { return fontName_; }
-    const String& fontSize() const { return fontSize_; }
+    // The font the script applied last, as it named and sized it.
+    const String& fontName() const { return fonts_.applied().name; }
+    const String& fontSize() const { return fonts_.applied().sizeText; }
 
 private:
     bool hasPage() const { return !pages_.empty(); }
@@ -94,66 +115,6 @@ private:
         lastError_ = message;
     }
     HPDF_Doc document() const { return document_.get(); }
-    // Makes a libharu call whose failure is handled or ignored, then clears
-    // the library's sticky error state; the call's result is passed on.
-    template <typename Call>
-    auto settled(Call&& call) const -> decltype(call()) {
-        auto result = call();
-        resetLibraryError();
-        return result;
-    }
-    // After a failed call: the library's error code, its error state cleared.
-    HPDF_STATUS takeLibraryError();
-    void resetLibraryError() const;
-    // What prints a text: a font object, the bytes it is given, and, when
-    // asked for, where each character ends in the text and in the bytes.
-    // Where every character is one byte in both (ASCII), the ends are not
-    // listed: character i ends at i + 1.
-    struct FontText {
-        HPDF_Font font = nullptr;
-        std::string_view bytes;
-        std::string storage;
-        std::vector<std::uint32_t> textEnds;
-        std::vector<std::uint32_t> byteEnds;
-        bool oneBytePerCharacter = false;
-        // The bytes as a NUL-terminated text, copied only when they are not one.
-        const char* cString();
-        std::uint32_t characterCount() const {
-            return oneBytePerCharacter ? static_cast<std::uint32_t>(bytes.size())
-                                       : static_cast<std::uint32_t>(byteEnds.size());
-        }
-        std::uint32_t textEnd(std::uint32_t character) const {
-            return oneBytePerCharacter ? character + 1 : textEnds[character];
-        }
-        std::uint32_t byteEnd(std::uint32_t character) const {
-            return oneBytePerCharacter ? character + 1 : byteEnds[character];
-        }
-    };
-    // The kinds of font a text is prepared for.
-    enum class FontKind { None, Latin, Symbolic, TrueType };
-    // The font the last successful setFont applied to the current page.
-    struct AppliedFont {
-        HPDF_Font font = nullptr;
-        FontKind kind = FontKind::None;
-        std::string name;
-        TrueTypeFont* trueType = nullptr;
-        float size = 0;
-    };
-    static FontKind kindOf(std::string_view baseFont);
-    void prepare(std::string_view text, FontText& out, bool withCharacters);
-    void prepareSingleByte(std::string_view text, FontText& out, bool withCharacters);
-    void prepareTrueType(std::string_view text, FontText& out, bool withCharacters);
-    // The standard font of the applied one in another encoding, the applied
-    // TrueType font in UTF-8; null when libharu has none.
-    HPDF_Font fontInEncoding(const char* encoding);
-    // Sets the font on the current page unless it is set already.
-    bool usePageFont(HPDF_Font font);
-    // The width of bytes printed with the font at the applied size.
-    double measure(HPDF_Font font, std::string_view bytes) const;
-    // The width of the first characters of a prepared text.
-    double measurePrefix(const FontText& text, std::uint32_t characters) const;
-    bool layOutParagraph(FontText& text, std::string_view original, double left, double top, double right,
-                         double bottom, ParagraphAlignment alignment);
     bool printLines(double x, double y, const double* angle, const String& alignment, const String& text);
     // The image of a path, or -1 with lastError set when its type is unsupported.
     int cachedImage(const String& path);
@@ -163,25 +124,12 @@ private:
     String lastError_;
     bool isOpen_ = false;
     DocumentHandle document_;
-    HPDF_Font currentFont_ = nullptr;
-    unsigned currentCapHeight_ = 0;  // the current font's cap height, as libharu gives it
     String outputPath_;
     std::vector<HPDF_Page> pages_;
+    int currentPage_ = 0;
     // The pictures of the open document; they belong to it and go with it.
     std::optional<ImageCache> imageCache_;
-    int currentPage_ = 0;
-    String fontName_ = "Helvetica";
-    String fontSize_ = "12";
-    double fontSizeNumber_ = 12;  // fontSize_ read as a number
-    String encodingName_;
-    AppliedFont applied_;
-    // The font object set on the current page (another encoding of the
-    // applied font after a text that needed one).
-    HPDF_Font pageFont_ = nullptr;
-    // The TrueType fonts loaded into the document, by the name libharu gave them.
-    std::map<std::string, std::unique_ptr<TrueTypeFont>> trueTypeFonts_;
-    bool utf8Ready_ = false;
-    // The characters already marked in libharu's copy of a font, per font.
-    std::map<TrueTypeFont*, std::set<std::uint32_t>> marked_;
-    FontText scratch_;
+    FontSet fonts_;
+    // The text being printed or measured, kept so that its buffers are reused.
+    FontText text_;
 };

@@ -205,29 +205,3 @@ bool isAscii(std::string_view text) {
     }
     return (seen & 0x8080808080808080ull) == 0;
 }
-
-const String& inWinAnsi(const String& text, String& storage) {
-    if (isAscii(text.view())) return text;
-    storage = utf8ToWinAnsi(text);
-    return storage;
-}
-
-String utf8ToWinAnsi(const String& text) {
-    const std::string_view in = text.view();
-    if (isAscii(in)) return text;
-    std::string out;
-    out.reserve(in.size());
-    for (std::uint32_t at = 0; at < in.size();) {
-        const std::uint32_t n = characterLength(in.data() + at, static_cast<std::uint32_t>(in.size()) - at);
-        if (n == 1) {
-            out.push_back(in[at]);
-        } else {
-            const TextCharacter character{codePoint(reinterpret_cast<const unsigned char*>(in.data()) + at, n), 0,
-                                          false};
-            const unsigned char byte = encodedByte(SingleByteEncoding::Windows1252, character);
-            out.push_back(byte ? static_cast<char>(byte) : '?');
-        }
-        at += n;
-    }
-    return String::fromBytes(out.data(), out.size());
-}

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/String.h"
-
 // Scripts are UTF-8 on this platform (Windows-1252 scripts keep working).
 // Where a text is handed to a font or measured, each well-formed UTF-8
 // sequence is one character and every other byte is one character with its
@@ -46,15 +44,6 @@ void appendUtf8(std::uint32_t codePoint, std::string& out);
 // The number of bytes of the character that starts at bytes[0]: the length
 // of a well-formed UTF-8 sequence, otherwise 1.
 std::uint32_t characterLength(const char* bytes, std::uint32_t available);
-
-// Each well-formed UTF-8 multi-byte sequence becomes its Windows-1252 byte,
-// or '?' when Windows-1252 has no such character; every other byte is kept,
-// so Windows-1252 and ASCII texts pass unchanged.
-String utf8ToWinAnsi(const String& text);
-
-// The text in Windows-1252: the text itself when it is plain ASCII (no
-// copy), else its conversion, kept in storage.
-const String& inWinAnsi(const String& text, String& storage);
 
 // Whether every byte of the text is ASCII.
 bool isAscii(std::string_view text);

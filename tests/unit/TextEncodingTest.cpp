@@ -7,44 +7,30 @@
 
 namespace {
 
-std::string convert(const std::string& in) {
-    return std::string(utf8ToWinAnsi(String::fromBytes(in.data(), in.size())).view());
-}
-
-TEST(TextEncoding, Utf8SequencesBecomeWindows1252Bytes) {
-    const struct {
-        std::string in;
-        std::string out;
-    } rows[] = {
-        {"plain ASCII", "plain ASCII"},
-        {"caf\xc3\xa9", "caf\xe9"},                      // é
-        {"\xe2\x82\xac", "\x80"},                        // €
-        {"\xe2\x80\x9e\xe2\x80\x9c", "\x84\x93"},        // „ “
-        {"\xe2\x80\x93\xe2\x80\x94", "\x96\x97"},        // – —
-        {"\xe2\x84\xa2\xc5\xb8", "\x99\x9f"},            // ™ Ÿ
-        {"\xc2\xa0\xc3\xbf", "\xa0\xff"},                // no-break space, ÿ
-        {"\xe4\xb8\xad", "?"},                           // a CJK ideograph
-        {"\xf0\x9f\x98\x80", "?"},                       // an emoji
-        {"\xc2\x81", "?"},                               // a C1 control Windows-1252 lacks
-        {"caf\xe9", "caf\xe9"},                          // Windows-1252 text passes unchanged
-        {"\xc3", "\xc3"},                                // a lone lead byte
-        {"\xe2\x82", "\xe2\x82"},                        // a cut sequence
-        {"\xc0\xaf", "\xc0\xaf"},                        // an overlong form
-        {"\xed\xa0\x80", "\xed\xa0\x80"},                // a surrogate
-        {"\xf4\x90\x80\x80", "\xf4\x90\x80\x80"},        // past U+10FFFF
-        {std::string("a\0\xc3\xa9", 4), std::string("a\0\xe9", 3)},
-    };
-    for (const auto& row : rows) EXPECT_EQ(convert(row.in), row.out) << row.in;
-}
-
+// Overlong forms, surrogates, code points past U+10FFFF and cut sequences
+// are no UTF-8: their first byte is a character by itself.
 TEST(TextEncoding, CharacterLengthOfWellFormedSequencesOnly) {
-    EXPECT_EQ(characterLength("a", 1), 1u);
-    EXPECT_EQ(characterLength("\xc3\xa9", 2), 2u);
+    const struct {
+        std::string bytes;
+        std::uint32_t length;
+    } rows[] = {
+        {"a", 1},
+        {"\xc3\xa9", 2},
+        {"\xe2\x82\xac", 3},
+        {"\xf0\x9f\x98\x80", 4},
+        {"\x80", 1},              // a lone continuation byte
+        {"\xc3", 1},              // a lone lead byte
+        {"\xe2\x82", 1},          // a cut sequence
+        {"\xc0\xaf", 1},          // an overlong form
+        {"\xed\xa0\x80", 1},      // a surrogate
+        {"\xf4\x90\x80\x80", 1},  // past U+10FFFF
+        {"", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(characterLength(row.bytes.data(), static_cast<std::uint32_t>(row.bytes.size())), row.length)
+            << row.bytes;
+    // Only the bytes available count.
     EXPECT_EQ(characterLength("\xc3\xa9", 1), 1u);
-    EXPECT_EQ(characterLength("\xe2\x82\xac", 3), 3u);
-    EXPECT_EQ(characterLength("\xf0\x9f\x98\x80", 4), 4u);
-    EXPECT_EQ(characterLength("\x80", 1), 1u);
-    EXPECT_EQ(characterLength("", 0), 0u);
 }
 
 // Each well-formed UTF-8 sequence is one character; every other byte is one

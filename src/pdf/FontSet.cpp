@@ -1,0 +1,172 @@
+#include "pdf/FontSet.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "pdf/LibraryCalls.h"
+
+namespace {
+
+struct FontAlias {
+    std::string_view name;
+    std::string_view baseFont;  // a literal, so NUL-terminated
+};
+
+constexpr std::array<FontAlias, 21> fontAliases = {{
+    {"COURIER", "Courier"},
+    {"COURIER-BOLD", "Courier-Bold"},
+    {"COURIER-OBLIQUE", "Courier-Oblique"},
+    {"COURIER-ITALIC", "Courier-Oblique"},
+    {"COURIER-BOLDOBLIQUE", "Courier-BoldOblique"},
+    {"COURIER-BOLDITALIC", "Courier-BoldOblique"},
+    {"HELVETICA", "Helvetica"},
+    {"HELVETICA-BOLD", "Helvetica-Bold"},
+    {"HELVETICA-OBLIQUE", "Helvetica-Oblique"},
+    {"HELVETICA-ITALIC", "Helvetica-Oblique"},
+    {"HELVETICA-BOLDOBLIQUE", "Helvetica-BoldOblique"},
+    {"HELVETICA-BOLDITALIC", "Helvetica-BoldOblique"},
+    {"TIMES-ROMAN", "Times-Roman"},
+    {"TIMES", "Times-Roman"},
+    {"TIMES-BOLD", "Times-Bold"},
+    {"TIMES-OBLIQUE", "Times-Italic"},
+    {"TIMES-ITALIC", "Times-Italic"},
+    {"TIMES-BOLDOBLIQUE", "Times-BoldItalic"},
+    {"TIMES-BOLDITALIC", "Times-BoldItalic"},
+    {"SYMBOL", "Symbol"},
+    {"ZAPFDINGBATS", "ZapfDingbats"},
+}};
+
+// The standard fonts print Latin text, except Symbol and ZapfDingbats,
+// which have their own encodings. Any other name is a loaded TrueType font
+// (apply tells) or one libharu does not know.
+FontKind kindOf(std::string_view baseFont) {
+    if (baseFont == "Symbol" || baseFont == "ZapfDingbats") return FontKind::Symbolic;
+    for (const FontAlias& alias : fontAliases)
+        if (baseFont == alias.baseFont) return FontKind::Latin;
+    return FontKind::Symbolic;
+}
+
+// Reads a whole file of at most maxBytes; nullopt when it cannot.
+std::optional<std::string> readFile(const char* path, std::size_t maxBytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= maxBytes) bytes.append(chunk, n);
+    const bool complete = !std::ferror(file) && bytes.size() <= maxBytes;
+    std::fclose(file);
+    if (!complete) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+String FontSet::load(HPDF_Doc document, const String& path) {
+    // libharu is given only files whose tables it can read safely.
+    constexpr std::size_t largestFont = 256u << 20;
+    auto bytes = readFile(path.c_str(), largestFont);
+    if (!bytes) return String();
+    auto file = TrueTypeFont::read(std::move(*bytes));
+    if (!file) return String();
+    const char* name = settled(document, [&] { return HPDF_LoadTTFontFromFile(document, path.c_str(), HPDF_TRUE); });
+    if (!name) return String();
+    loaded_.emplace(name, LoadedFont{std::move(file), {}});  // a file loaded again keeps its first entry
+    return String(name);
+}
+
+FontSet::Found FontSet::find(HPDF_Doc document, const String& name) {
+    // A standard name in any letter case, else the name up to a NUL, as
+    // libharu reads it; either way a NUL follows the view.
+    Found found;
+    for (const FontAlias& alias : fontAliases)
+        if (name.upperEquals(alias.name)) {
+            found.baseFont = alias.baseFont;
+            break;
+        }
+    if (found.baseFont.empty()) found.baseFont = name.c_str();
+    found.font =
+        settled(document, [&] { return HPDF_GetFont(document, found.baseFont.data(), encodingName_.c_str()); });
+    applied_.capHeight = static_cast<unsigned>(settled(document, [&] { return HPDF_Font_GetCapHeight(found.font); }));
+    return found;
+}
+
+bool FontSet::apply(HPDF_Doc document, HPDF_Page page, const String& name, const String& size, const Found& found) {
+    const float points = real(size.toReal());
+    if (settled(document, [&] { return HPDF_Page_SetFontAndSize(page, found.font, points); }) != HPDF_OK) return false;
+    // Built whole before it replaces the applied font: name and found may
+    // view the applied font's own name (a new page applies it again).
+    applied_ = AppliedFont{.name = name,
+                           .sizeText = size,
+                           .sizeNumber = size.toReal(),
+                           .capHeight = applied_.capHeight,
+                           .baseFont = std::string(found.baseFont),
+                           .kind = kindOf(found.baseFont),
+                           .size = points,
+                           .font = found.font};
+    if (const auto loaded = loaded_.empty() ? loaded_.end() : loaded_.find(applied_.baseFont);
+        loaded != loaded_.end()) {
+        applied_.kind = FontKind::TrueType;
+        applied_.trueType = &loaded->second;
+    }
+    onPage_ = found.font;
+    return true;
+}
+
+void FontSet::leavePage() {
+    // The script's font and the cap height stay; the rest is of the old page.
+    AppliedFont kept;
+    kept.name = std::move(applied_.name);
+    kept.sizeText = std::move(applied_.sizeText);
+    kept.sizeNumber = applied_.sizeNumber;
+    kept.capHeight = applied_.capHeight;
+    applied_ = std::move(kept);
+    onPage_ = nullptr;
+}
+
+void FontSet::closeDocument() {
+    leavePage();
+    loaded_.clear();
+    utf8Ready_ = false;
+}
+
+HPDF_Font FontSet::lookUp(HPDF_Doc document, const char* encoding, HPDF_Font& slot) {
+    // libharu gives the same object for the same font and encoding, so one
+    // found is kept; one not found is asked for again, as every text did.
+    if (!slot) slot = settled(document, [&] { return HPDF_GetFont(document, applied_.baseFont.c_str(), encoding); });
+    return slot;
+}
+
+HPDF_Font FontSet::inEncoding(HPDF_Doc document, SingleByteEncoding encoding) {
+    return lookUp(document, libraryEncodingName(encoding), applied_.singleByte[static_cast<std::size_t>(encoding)]);
+}
+
+HPDF_Font FontSet::inUtf8(HPDF_Doc document) {
+    if (!utf8Ready_) {
+        settled(document, [&] { return HPDF_UseUTFEncodings(document); });
+        utf8Ready_ = true;
+    }
+    return lookUp(document, "UTF-8", applied_.utf8);
+}
+
+void FontSet::markParts(HPDF_Doc document, const std::vector<std::uint32_t>& characters) {
+    // libharu embeds the parts nested deeper only when it measures a
+    // character that is one.
+    std::set<std::uint32_t>& done = applied_.trueType->marked;
+    HPDF_FontDef definition = nullptr;
+    for (const std::uint32_t character : characters) {
+        if (!done.insert(character).second) continue;
+        if (!definition) definition = HPDF_GetFontDef(document, applied_.baseFont.c_str());
+        if (definition)
+            settled(document,
+                    [&] { return HPDF_TTFontDef_GetCharWidth(definition, static_cast<HPDF_UINT16>(character)); });
+    }
+}
+
+bool FontSet::setOnPage(HPDF_Doc document, HPDF_Page page, HPDF_Font font) {
+    if (!font || font == onPage_) return true;
+    if (settled(document, [&] { return HPDF_Page_SetFontAndSize(page, font, applied_.size); }) != HPDF_OK) return false;
+    onPage_ = font;
+    return true;
+}

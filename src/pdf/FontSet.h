@@ -1,0 +1,110 @@
+#pragma once
+
+#include <hpdf.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/String.h"
+#include "pdf/TextEncoding.h"
+#include "pdf/TrueTypeFont.h"
+
+// The kinds of font a text is prepared for: none (a page the font has not
+// been applied to), a standard Latin font, Symbol or ZapfDingbats, a loaded
+// TrueType font.
+enum class FontKind { None, Latin, Symbolic, TrueType };
+
+// A TrueType font loaded into the document.
+struct LoadedFont {
+    std::unique_ptr<TrueTypeFont> file;  // its file, read as libharu reads it
+    // The characters already measured in libharu's copy of the font to have
+    // their deeper glyph parts embedded (see TrueTypeFont::Coverage).
+    std::set<std::uint32_t> marked;
+};
+
+// The font the script applied last, recorded once.
+struct AppliedFont {
+    // As the script named and sized it; kept from page to page and applied
+    // again to every new page.
+    String name = "Helvetica";
+    String sizeText = "12";
+    double sizeNumber = 12;  // sizeText read as a number
+    // The cap height of the font looked up last, as libharu gives it, even
+    // when that font could not be applied (multi-line text steps by it).
+    unsigned capHeight = 0;
+    // The font on the current page; kind None until it has been applied there.
+    std::string baseFont;  // as libharu names it
+    FontKind kind = FontKind::None;
+    float size = 0;  // as libharu takes it
+    LoadedFont* trueType = nullptr;
+    // Its font objects: in the document's encoding (the one applied), then
+    // in each single-byte encoding (by SingleByteEncoding) and in UTF-8, each
+    // looked up when a text first needs it.
+    HPDF_Font font = nullptr;
+    std::array<HPDF_Font, std::size(singleByteEncodings)> singleByte{};
+    HPDF_Font utf8 = nullptr;
+};
+
+// The fonts of a document: the standard fonts by their aliases, the loaded
+// TrueType fonts, the applied font and the font object set on the current
+// page. The document is handed to each operation that asks libharu.
+class FontSet {
+public:
+    // Sets the encoding that fonts are looked up with.
+    void setEncoding(const String& name) { encodingName_ = name; }
+    // Loads and embeds a TrueType file; the name libharu gave the font, or ""
+    // when the file cannot be read or is one libharu could not read safely.
+    String load(HPDF_Doc document, const String& path);
+
+    // A font as find looks it up: libharu's name for it (a view of a
+    // literal or of the script's name, NUL-terminated) and its object.
+    struct Found {
+        std::string_view baseFont;
+        HPDF_Font font = nullptr;
+    };
+    // The font of a name (a standard alias in any letter case, else a font's
+    // own name up to a NUL) in the document's encoding, its object null when
+    // libharu has no such font; its cap height becomes the applied font's.
+    Found find(HPDF_Doc document, const String& name);
+    // Sets a font that find gave for the name on the page at a size and
+    // makes it the applied font; false when libharu refuses the size.
+    bool apply(HPDF_Doc document, HPDF_Page page, const String& name, const String& size, const Found& found);
+    const AppliedFont& applied() const { return applied_; }
+
+    // A new page has no font until one is applied to it.
+    void leavePage();
+    // Forgets the document's fonts (a closed document's fonts go with it).
+    void closeDocument();
+
+    // The applied standard font's object in a single-byte encoding, null
+    // when libharu has none.
+    HPDF_Font inEncoding(HPDF_Doc document, SingleByteEncoding encoding);
+    // The applied TrueType font's UTF-8 object, null when libharu has none.
+    HPDF_Font inUtf8(HPDF_Doc document);
+    // Has libharu embed the glyph parts of the characters whole (see
+    // TrueTypeFont::Coverage), each character of the applied TrueType font once.
+    void markParts(HPDF_Doc document, const std::vector<std::uint32_t>& characters);
+
+    // Sets a font object of the applied font on the page unless it is set
+    // already (a null one is left alone); false when libharu refuses it.
+    bool setOnPage(HPDF_Doc document, HPDF_Page page, HPDF_Font font);
+
+private:
+    // The applied font's object in an encoding, kept in slot once found.
+    HPDF_Font lookUp(HPDF_Doc document, const char* encoding, HPDF_Font& slot);
+
+    String encodingName_;
+    AppliedFont applied_;
+    // The font object set on the current page (another form of the applied
+    // font after a text that needed one).
+    HPDF_Font onPage_ = nullptr;
+    // The TrueType fonts loaded into the document, by the name libharu gave them.
+    std::map<std::string, LoadedFont> loaded_;
+    bool utf8Ready_ = false;
+};
