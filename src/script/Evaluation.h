@@ -14,10 +14,6 @@
 // switch and scratch values (OneLook.h).
 class Evaluation {
 public:
-    Evaluation() = default;
-    Evaluation(const Evaluation&) = delete;
-    Evaluation& operator=(const Evaluation&) = delete;
-
     // What an evaluation at one depth works with: its token, its left
     // operand, and the token and values of a command call's argument list.
     // One frame per depth, kept for the whole compilation, so that their
