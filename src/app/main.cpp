@@ -7,8 +7,8 @@
 
 #include "app/RunLog.h"
 #include "app/RunTimer.h"
+#include "app/Version.h"
 #include "compiler/Compiler.h"
-#include "compiler/Limits.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     // name is still reachable as ./--version.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("Quorlin ", stdout);
-        std::fputs(limits::versionText, stdout);
+        std::fputs(versionText, stdout);
         endLine();
         return 0;
     }
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     timer.start();
 
     std::fputs("Quorlin Compiler [Version ", stdout);
-    std::fputs(limits::versionText, stdout);
+    std::fputs(versionText, stdout);
     std::fputs("]", stdout);
     endLine();
     endLine();
