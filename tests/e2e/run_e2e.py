@@ -22,10 +22,11 @@ A .cases file holds any number of cases:
 Files are written into a fresh temporary directory that is also the working
 directory of the run. By default the program runs as `quorlin main.qs
 out.pdf run.log` and must succeed with that console and run log. Python
-literals in directives also see the expected version as version. Each
-directive is a row of the table DIRECTIVES below, which this list is made
-from; any other word is an error. Settings are read before the run (the
-last of a kind counts), checks are made after it, in their order:
+literals in directives also see the expected version as version. The
+directives are the table DIRECTIVES, each entered once by @directive above
+the function that reads or checks it, and this list is made from it; any
+other word is an error. Settings are read before the run (the last of a
+kind counts), checks are made after it, in their order:
 
 {directives}
 """
@@ -239,53 +240,96 @@ def arguments(rest):
     return [literal(a) for a in re.findall(r'"[^"]*"|\'[^\']*\'|\S+', rest)]
 
 
+class Directive(NamedTuple):
+    name: str
+    form: str  # what follows the name; "" for none
+    description: str
+    setting: bool  # read before the run (True) or checked after it (False)
+    apply: Callable  # settings: (Settings, rest); checks: (Outcome, rest) -> [problem]
+
+
+SETTING, CHECK = True, False
+
+# The directives a case may use, by name: each enters itself with the
+# decorator @directive above its function, which is where its name, form and
+# one-line description are written, once.
+DIRECTIVES = {}
+
+
+def directive(setting, usage, description):
+    """Enters the function below as the directive `usage` names (its name,
+    then the form of what follows it), a setting or a check."""
+    def enter(function):
+        name, _, form = usage.partition(" ")
+        assert name not in DIRECTIVES, name
+        DIRECTIVES[name] = Directive(name, form, description, setting, function)
+        return function
+    return enter
+
+
 # Settings: each sets a field of Settings from the rest of its line.
 
+@directive(SETTING, "args A B C", "the arguments instead of the default (py-quoted ok)")
 def set_args(settings, rest):
     settings.args = arguments(rest)
 
 
+@directive(SETTING, "pages N", "the console shows the page counter for pages 1..N")
 def set_pages(settings, rest):
     settings.middle = "".join(PAGE_COUNTER.format(i) for i in range(1, int(rest) + 1))
 
 
+@directive(SETTING, "stdout TEXT", "the console between banner and end of run (a Python string literal; "
+           "<page N> stands for the page counter's backspaces and \"Page: N\")")
 def set_stdout(settings, rest):
     settings.middle = re.sub(r"<page (\d+)>", lambda m: PAGE_COUNTER.format(m.group(1)), literal(rest))
 
 
+@directive(SETTING, "stdout-exact TEXT", "the whole console output (a Python string literal); the run "
+           "log's text is then not checked (a file directive can)")
 def set_stdout_exact(settings, rest):
     settings.console = literal(rest)
 
 
+@directive(SETTING, "error LINE: MESSAGE", "the run fails with this line and message")
 def set_error(settings, rest):
     line, _, message = rest.partition(": ")
     settings.error = (int(line), message)
 
 
+@directive(SETTING, "no-log", "no run log is written")
 def set_no_log(settings, rest):
     settings.want_log = False
 
 
+@directive(SETTING, "no-pdf", "no PDF is written although the run succeeds")
 def set_no_pdf(settings, rest):
     settings.want_pdf = False
 
 
+@directive(SETTING, "pdf NAME", "the PDF to check is NAME instead of out.pdf")
 def set_pdf(settings, rest):
     settings.pdf_name = rest.strip()
 
 
+@directive(SETTING, "program DIR", "run a copy of the binary placed in folder DIR")
 def set_program(settings, rest):
     settings.program_folders.append(rest.strip())
 
 
+@directive(SETTING, "heavy", "a large fixture: left out of runs under --wrap")
 def set_heavy(settings, rest):
     settings.heavy = True
 
 
+@directive(SETTING, "max-memory MB", "the run's peak resident memory (GNU time) stays below MB megabytes "
+           "(not checked under --wrap or for a --sanitized build, whose memory the sanitizer grows)")
 def set_max_memory(settings, rest):
     settings.max_memory = float(rest.split()[0])
 
 
+@directive(SETTING, "outcome-any", "success or any error, as long as the console, the log and the PDF "
+           "agree with each other")
 def set_outcome_any(settings, rest):
     settings.outcome_any = True
 
@@ -299,6 +343,7 @@ def matches(outcome, key, regex):
     return len(re.findall(regex, outcome.qdf, re.S))
 
 
+@directive(CHECK, "content REGEX", "the decompressed PDF matches (re.S, bytes as latin-1)")
 def check_content(outcome, rest):
     found = matches(outcome, "content", rest)
     if isinstance(found, str):
@@ -306,6 +351,7 @@ def check_content(outcome, rest):
     return [] if found else [f"content not found: {rest}"]
 
 
+@directive(CHECK, "no-content REGEX", "the decompressed PDF does not match")
 def check_no_content(outcome, rest):
     found = matches(outcome, "no-content", rest)
     if isinstance(found, str):
@@ -313,6 +359,7 @@ def check_no_content(outcome, rest):
     return [f"content found but must not be: {rest}"] if found else []
 
 
+@directive(CHECK, "count N REGEX", "the decompressed PDF matches exactly N times")
 def check_count(outcome, rest):
     count, _, regex = rest.partition(" ")
     count = int(count)
@@ -322,6 +369,7 @@ def check_count(outcome, rest):
     return [f"content {regex}: expected {count} matches, found {found}"] if found != count else []
 
 
+@directive(CHECK, "raw REGEX", "the PDF file as written matches (bytes as latin-1)")
 def check_raw(outcome, rest):
     with open(outcome.pdf, "rb") as f:
         if not re.search(rest, f.read().decode("latin-1"), re.S):
@@ -329,6 +377,7 @@ def check_raw(outcome, rest):
     return []
 
 
+@directive(CHECK, "text TEXT", "pdftotext's output contains TEXT (Python literal ok)")
 def check_text(outcome, rest):
     want = literal(rest)
     if want not in outcome.text():
@@ -336,6 +385,7 @@ def check_text(outcome, rest):
     return []
 
 
+@directive(CHECK, "text-exact TEXT", "pdftotext's output equals TEXT once stripped")
 def check_text_exact(outcome, rest):
     want = literal(rest)
     if outcome.text().strip() != want:
@@ -343,6 +393,7 @@ def check_text_exact(outcome, rest):
     return []
 
 
+@directive(CHECK, "sizes WxH WxH ...", "the pages and their sizes in points, as pdfinfo reads them")
 def check_sizes(outcome, rest):
     r = run(["pdfinfo", "-f", "1", "-l", "1000000", outcome.pdf])
     found = re.findall(r"Page\s+\d+ size:\s+(\S+) x (\S+) pts", r.stdout.decode())
@@ -352,6 +403,7 @@ def check_sizes(outcome, rest):
     return []
 
 
+@directive(CHECK, "fonts NAME:EMB ...", "the fonts pdffonts lists, in order, with yes/no embedded")
 def check_fonts(outcome, rest):
     r = run(["pdffonts", outcome.pdf])
     rows = r.stdout.decode("utf-8", "replace").splitlines()[2:]
@@ -374,6 +426,8 @@ def word_boxes(outcome, word):
             if w == word]
 
 
+@directive(CHECK, "word WORD BOX", "the first WORD that pdftotext -bbox finds on page 1 has the box BOX: "
+           "\"x1 y1 x2 y2\" in PDF points (y upwards), each number within 0.5, or \"*\" for any value")
 def check_word(outcome, rest):
     word, _, box = rest.strip().partition(" ")
     boxes = word_boxes(outcome, word)
@@ -385,16 +439,21 @@ def check_word(outcome, rest):
     return []
 
 
+@directive(CHECK, "no-word WORD", "pdftotext -bbox finds no WORD")
 def check_no_word(outcome, rest):
     word = rest.strip().partition(" ")[0]
     boxes = word_boxes(outcome, word)
     return [f"word {word} found at {boxes[0]}"] if boxes else []
 
 
+@directive(CHECK, "render X Y MODE W H [MAX [MEAN]]", "page 1 rendered by pdftoppm shows the test "
+           "picture of fixtures.expected(MODE, W, H) at one point a pixel with its lower-left corner at "
+           "(X, Y): no channel off by more than MAX (default 2), the mean off by at most MEAN")
 def check_render(outcome, rest):
     return compare_render(outcome.pdf, outcome.workdir, rest.split())
 
 
+@directive(CHECK, "file NAME = TEXT", "file NAME holds exactly TEXT (Python literal)")
 def check_file(outcome, rest):
     name, _, want = rest.partition(" = ")
     path = os.path.join(outcome.workdir, name)
@@ -413,60 +472,11 @@ def check_file(outcome, rest):
     return []
 
 
+@directive(CHECK, "absent NAME", "no file NAME exists after the run")
 def check_absent(outcome, rest):
     if os.path.exists(os.path.join(outcome.workdir, rest.strip())):
         return [f"{rest.strip()} exists"]
     return []
-
-
-class Directive(NamedTuple):
-    name: str
-    form: str  # what follows the name; "" for none
-    description: str
-    setting: bool  # read before the run (True) or checked after it (False)
-    apply: Callable  # settings: (Settings, rest); checks: (Outcome, rest) -> [problem]
-
-
-SETTING, CHECK = True, False
-
-DIRECTIVES = {d.name: d for d in (
-    Directive("args", "A B C", "the arguments instead of the default (py-quoted ok)", SETTING, set_args),
-    Directive("pages", "N", "the console shows the page counter for pages 1..N", SETTING, set_pages),
-    Directive("stdout", "TEXT", "the console between banner and end of run (a Python string literal; "
-              "<page N> stands for the page counter's backspaces and \"Page: N\")", SETTING, set_stdout),
-    Directive("stdout-exact", "TEXT", "the whole console output (a Python string literal); the run log's text "
-              "is then not checked (a file directive can)", SETTING, set_stdout_exact),
-    Directive("error", "LINE: MESSAGE", "the run fails with this line and message", SETTING, set_error),
-    Directive("no-log", "", "no run log is written", SETTING, set_no_log),
-    Directive("no-pdf", "", "no PDF is written although the run succeeds", SETTING, set_no_pdf),
-    Directive("pdf", "NAME", "the PDF to check is NAME instead of out.pdf", SETTING, set_pdf),
-    Directive("program", "DIR", "run a copy of the binary placed in folder DIR", SETTING, set_program),
-    Directive("heavy", "", "a large fixture: left out of runs under --wrap", SETTING, set_heavy),
-    Directive("max-memory", "MB", "the run's peak resident memory (GNU time) stays below MB megabytes "
-              "(not checked under --wrap or for a --sanitized build, whose memory the sanitizer grows)",
-              SETTING, set_max_memory),
-    Directive("outcome-any", "", "success or any error, as long as the console, the log and the PDF agree "
-              "with each other", SETTING, set_outcome_any),
-    Directive("content", "REGEX", "the decompressed PDF matches (re.S, bytes as latin-1)", CHECK, check_content),
-    Directive("no-content", "REGEX", "the decompressed PDF does not match", CHECK, check_no_content),
-    Directive("count", "N REGEX", "the decompressed PDF matches exactly N times", CHECK, check_count),
-    Directive("raw", "REGEX", "the PDF file as written matches (bytes as latin-1)", CHECK, check_raw),
-    Directive("text", "TEXT", "pdftotext's output contains TEXT (Python literal ok)", CHECK, check_text),
-    Directive("text-exact", "TEXT", "pdftotext's output equals TEXT once stripped", CHECK, check_text_exact),
-    Directive("sizes", "WxH WxH ...", "the pages and their sizes in points, as pdfinfo reads them",
-              CHECK, check_sizes),
-    Directive("fonts", "NAME:EMB ...", "the fonts pdffonts lists, in order, with yes/no embedded",
-              CHECK, check_fonts),
-    Directive("word", "WORD BOX", "the first WORD that pdftotext -bbox finds on page 1 has the box BOX: "
-              "\"x1 y1 x2 y2\" in PDF points (y upwards), each number within 0.5, or \"*\" for any value",
-              CHECK, check_word),
-    Directive("no-word", "WORD", "pdftotext -bbox finds no WORD", CHECK, check_no_word),
-    Directive("render", "X Y MODE W H [MAX [MEAN]]", "page 1 rendered by pdftoppm shows the test picture of "
-              "fixtures.expected(MODE, W, H) at one point a pixel with its lower-left corner at (X, Y): no "
-              "channel off by more than MAX (default 2), the mean off by at most MEAN", CHECK, check_render),
-    Directive("file", "NAME = TEXT", "file NAME holds exactly TEXT (Python literal)", CHECK, check_file),
-    Directive("absent", "NAME", "no file NAME exists after the run", CHECK, check_absent),
-)}
 
 
 def directive_list():
@@ -490,25 +500,25 @@ __doc__ = __doc__.replace("{directives}", directive_list())
 
 
 def split(line):
-    """(the directive's row, the rest of the line), or (None, a problem) for a line no row allows."""
+    """(the line's Directive, the rest of the line), or (None, a problem) for a line that is none."""
     name, _, rest = line.partition(" ")
-    directive = DIRECTIVES.get(name)
-    if directive is None:
+    entry = DIRECTIVES.get(name)
+    if entry is None:
         return None, f"unknown directive {name!r} in {line!r} (run_e2e.py --help lists them)"
-    if not directive.form and rest:
+    if not entry.form and rest:
         return None, f"{name} takes nothing after it: {line!r}"
-    return directive, rest
+    return entry, rest
 
 
 def read_settings(case):
     """(Settings, [problem]) of a case: a problem for each line that is no directive."""
     settings, problems = Settings(), []
     for line in case.directives:
-        directive, rest = split(line)
-        if directive is None:
+        entry, rest = split(line)
+        if entry is None:
             problems.append(rest)
-        elif directive.setting:
-            directive.apply(settings, rest)
+        elif entry.setting:
+            entry.apply(settings, rest)
     return settings, problems
 
 
@@ -621,9 +631,9 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
 
         outcome = Outcome(workdir, pdf, qdf, log_path)
         for line in case.directives:
-            directive, rest = split(line)
-            if not directive.setting:
-                errors.extend(directive.apply(outcome, rest))
+            entry, rest = split(line)
+            if not entry.setting:
+                errors.extend(entry.apply(outcome, rest))
     except subprocess.TimeoutExpired:
         errors.append("timed out")
     finally:
