@@ -1,6 +1,6 @@
 #include "app/Console.h"
 
-#include "compiler/Limits.h"
+#include "app/Version.h"
 
 Console& Console::standard() {
     static Console console(stdout);
@@ -14,7 +14,7 @@ void Console::endLine() {
 
 void Console::banner() {
     write("Quorlin Compiler [Version ");
-    write(limits::versionText);
+    write(versionText);
     write("]");
     endLine();
     endLine();
@@ -30,7 +30,7 @@ void Console::usage() {
 
 void Console::version() {
     write("Quorlin ");
-    write(limits::versionText);
+    write(versionText);
     endLine();
 }
 

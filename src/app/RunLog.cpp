@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "compiler/Limits.h"
+#include "app/Version.h"
 
 namespace {
 
@@ -46,6 +46,6 @@ void writeRunLog(const char* path, const RunReport& report) {
     }
     writeLine(log, "Input: ", report.inputName);
     writeLine(log, "Output: ", report.outputName);
-    std::fprintf(log, "Version: %s\n", limits::versionText);
+    std::fprintf(log, "Version: %s\n", versionText);
     std::fclose(log);
 }

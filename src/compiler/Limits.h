@@ -3,8 +3,8 @@
 // Fixed limits and texts of the compiler, each with the reason it exists.
 namespace limits {
 
-// The version shown in the banner and written to the run log.
-inline constexpr const char* versionText = "0.9.2";
+// The version shown in the banner and written to the run log is
+// `versionText` in app/Version.h, which CMake writes from project().
 
 // An INCLUDE refuses to run once this many files are on the include stack
 // (the main file plus 20 nested inclusions), which also stops a file that

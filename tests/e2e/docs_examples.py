@@ -10,6 +10,9 @@ rendered to a PNG preview.
                                              sentence after it
     docs_examples.py --installed ROOT        compile every example of an installed
                                              copy (ROOT/usr/...) from its documentation folder
+
+Writing and checking render with the same faces (render_fonts.py), whatever
+other fonts the machine has.
 """
 
 import argparse
@@ -18,6 +21,9 @@ import re
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import render_fonts  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DOC = os.path.join(REPO, "docs", "language.md")
@@ -89,15 +95,16 @@ def compile_script(quorlin, script_path, workdir, cwd=REPO):
     return None
 
 
-def compile_and_render(quorlin, script_path, png_path, resolution, workdir):
-    """Compiles a script and renders page 1."""
+def compile_and_render(quorlin, script_path, png_path, resolution, workdir, env):
+    """Compiles a script and renders page 1 under the environment env (the
+    font configuration of render_fonts, the same for writing and checking)."""
     problem = compile_script(quorlin, script_path, workdir)
     if problem:
         return problem
     pdf = os.path.join(workdir, "out.pdf")
     stem = png_path[:-4]
     subprocess.run(["pdftoppm", "-r", str(resolution), "-f", "1", "-l", "1", "-singlefile", "-png", pdf, stem],
-                   check=True)
+                   check=True, env=env)
     return None
 
 
@@ -193,6 +200,8 @@ def main():
 
     failed = 0
     items = all_examples()
+    fonts = tempfile.TemporaryDirectory(prefix="quorlin-fonts-")
+    env = render_fonts.environment(fonts.name)
     for name, source, preview, resolution in items:
         with tempfile.TemporaryDirectory(prefix="quorlin-docs-") as workdir:
             if source.endswith(".qs") and os.path.exists(source):
@@ -202,7 +211,7 @@ def main():
                 with open(script, "w", encoding="utf-8") as f:
                     f.write(source)
             target = preview if options.write else os.path.join(workdir, "preview.png")
-            problem = compile_and_render(quorlin, script, target, resolution, workdir)
+            problem = compile_and_render(quorlin, script, target, resolution, workdir, env)
             if not problem and options.check:
                 if not os.path.exists(preview):
                     problem = f"no stored preview {os.path.relpath(preview, REPO)}"
@@ -219,6 +228,7 @@ def main():
             failed += 1
             print(f"FAIL checked example {number} ({script.splitlines()[-1][:60]}): {problem}")
     items += checks
+    fonts.cleanup()
     if options.write:
         add_image_links()
     print(f"{len(items) - failed} passed, {failed} failed")

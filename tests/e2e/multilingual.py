@@ -23,6 +23,9 @@ import tempfile
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont  # python3-pil
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import render_fonts  # noqa: E402
+
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 IPA = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
 GREEK = "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία"
@@ -85,7 +88,8 @@ def glyphs(quorlin, work):
         places.append((x, y))
         lines.append(f'TEXT({x}, {y}, "LEFT", "{letter}");')
     pdf = compile_(quorlin, "\n".join(lines) + "\n", work)
-    subprocess.run(["pdftoppm", "-r", "72", "-gray", "-singlefile", pdf, os.path.join(work, "page")], check=True)
+    subprocess.run(["pdftoppm", "-r", "72", "-gray", "-singlefile", pdf, os.path.join(work, "page")], check=True,
+                   env=render_fonts.environment(work))
     page = Image.open(os.path.join(work, "page.pgm"))
     question = reference("?", size)
     errors = []

@@ -3,6 +3,10 @@
 and checks the exact console transcript, the exact run log and the PDF as
 real readers see it (qpdf --check, qpdf's decompressed QDF form, pdftotext).
 
+    run_e2e.py --quorlin BIN --version VERSION --cases FILE_OR_FOLDER [--filter TEXT]
+               [--wrap COMMAND] [--every N] [--sanitized] [--jobs N] [--keep]
+
+VERSION is the version the program must show (CMake's project version).
 A .cases file holds any number of cases:
 
     === name of the case
@@ -13,49 +17,18 @@ A .cases file holds any number of cases:
     --- * (py)                         a Python expression giving {name: data}
     (Python expressions see the modules fixtures and the repository root as repo.)
     +++
-    directives, one a line (see Case.check)
+    directives, one a line
 
 Files are written into a fresh temporary directory that is also the working
 directory of the run. By default the program runs as `quorlin main.qs
-out.pdf run.log`. Expectation directives:
+out.pdf run.log` and must succeed with that console and run log. Python
+literals in directives also see the expected version as version. The
+directives are the table DIRECTIVES, each entered once by @directive above
+the function that reads or checks it, and this list is made from it; any
+other word is an error. Settings are read before the run (the last of a
+kind counts), checks are made after it, in their order:
 
-    args A B C            the arguments instead of the default (py-quoted ok)
-    pages N               the console shows the page counter for pages 1..N
-    stdout TEXT           the console text between banner and end of run
-                          (a Python string literal; <page N> stands for
-                          the page counter's backspaces and "Page: N")
-    stdout-exact TEXT     the whole console output (a Python string literal)
-    error LINE: MESSAGE   the run fails with this line and message
-    content REGEX         the decompressed PDF matches (re.S, bytes as latin-1)
-    no-content REGEX      the decompressed PDF does not match
-    raw REGEX             the PDF file as written matches (bytes as latin-1)
-    count N REGEX         the decompressed PDF matches exactly N times
-    text TEXT             pdftotext's output contains TEXT (Python literal ok)
-    text-exact TEXT       pdftotext's output equals TEXT once stripped
-    no-log                no run log is written
-    no-pdf                no PDF is written although the run succeeds
-    file NAME = TEXT      file NAME holds exactly TEXT (Python literal)
-    absent NAME           no file NAME exists after the run
-    pdf NAME              the PDF to check is NAME instead of out.pdf
-    program DIR           run a copy of the binary placed in folder DIR
-    heavy                 a large fixture: left out of runs under --wrap
-    max-memory MB         the run's peak resident memory (GNU time) stays below
-                          MB megabytes (not checked under --wrap or for a
-                          --sanitized build, whose memory the sanitizer grows)
-    outcome-any           success or any error, as long as the console, the
-                          log and the PDF agree with each other
-    sizes WxH WxH ...     the pages and their sizes in points, as pdfinfo reads them
-    fonts NAME:EMB ...    the fonts pdffonts lists, in order, with yes/no embedded
-    word WORD BOX         the first WORD that pdftotext -bbox finds on page 1 has
-                          the box BOX: "x1 y1 x2 y2" in PDF points (y upwards),
-                          each number within 0.5, or "*" for any value
-    no-word WORD          pdftotext -bbox finds no WORD
-    render X Y MODE W H [MAX [MEAN]]
-                          page 1 rendered by pdftoppm shows the test picture
-                          of fixtures.expected(MODE, W, H) at one point a
-                          pixel with its lower-left corner at (X, Y): no
-                          channel off by more than MAX (default 2), the mean
-                          off by at most MEAN
+{directives}
 """
 
 import argparse
@@ -68,14 +41,22 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import textwrap
 import time
+from typing import Callable, NamedTuple
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BANNER = "Quorlin Compiler [Version 0.9.2]\n\n"
 PAGE_COUNTER = "\b" * 13 + "Page: {}"
+# The version the program must show in its banner and run log: --version,
+# which CMake gives from its project version.
+VERSION = None
+
+
+def banner():
+    return f"Quorlin Compiler [Version {VERSION}]\n\n"
 
 
 def literal(text):
@@ -84,7 +65,8 @@ def literal(text):
         try:
             return ast.literal_eval(text)
         except ValueError:
-            return eval(text, {"fixtures": fixtures, "repo": REPO})  # noqa: S307 - expectations are ours
+            namespace = {"fixtures": fixtures, "repo": REPO, "version": VERSION}
+            return eval(text, namespace)  # noqa: S307 - expectations are ours
     return text
 
 
@@ -217,8 +199,333 @@ def compare_render(pdf, workdir, spec):
     return []
 
 
+class Settings:
+    """What a case's setting directives ask of the run, read before it."""
+
+    def __init__(self):
+        self.args = ["main.qs", "out.pdf", "run.log"]
+        self.middle = ""  # the console between banner and end of run
+        self.console = None  # the whole console, from stdout-exact
+        self.error = None  # (line, message)
+        self.pdf_name = "out.pdf"
+        self.want_log = True
+        self.want_pdf = True
+        self.program_folders = []
+        self.heavy = False
+        self.max_memory = None  # megabytes
+        self.outcome_any = False
+
+
+class Outcome:
+    """What a run left, for the check directives: its folder, the PDF, the
+    PDF's decompressed text (None without a readable PDF) and the run log's path."""
+
+    def __init__(self, workdir, pdf, qdf, log_path):
+        self.workdir = workdir
+        self.pdf = pdf
+        self.qdf = qdf
+        self.log_path = log_path
+        self.pdf_text = None
+
+    def text(self):
+        """pdftotext's output, read once."""
+        if self.pdf_text is None:
+            r = run(["pdftotext", "-enc", "UTF-8", self.pdf, "-"])
+            self.pdf_text = r.stdout.decode("utf-8", "replace")
+        return self.pdf_text
+
+
+def arguments(rest):
+    """The words of an args directive: quoted ones as Python literals."""
+    return [literal(a) for a in re.findall(r'"[^"]*"|\'[^\']*\'|\S+', rest)]
+
+
+class Directive(NamedTuple):
+    name: str
+    form: str  # what follows the name; "" for none
+    description: str
+    setting: bool  # read before the run (True) or checked after it (False)
+    apply: Callable  # settings: (Settings, rest); checks: (Outcome, rest) -> [problem]
+
+
+SETTING, CHECK = True, False
+
+# The directives a case may use, by name: each enters itself with the
+# decorator @directive above its function, which is where its name, form and
+# one-line description are written, once.
+DIRECTIVES = {}
+
+
+def directive(setting, usage, description):
+    """Enters the function below as the directive `usage` names (its name,
+    then the form of what follows it), a setting or a check."""
+    def enter(function):
+        name, _, form = usage.partition(" ")
+        assert name not in DIRECTIVES, name
+        DIRECTIVES[name] = Directive(name, form, description, setting, function)
+        return function
+    return enter
+
+
+# Settings: each sets a field of Settings from the rest of its line.
+
+@directive(SETTING, "args A B C", "the arguments instead of the default (py-quoted ok)")
+def set_args(settings, rest):
+    settings.args = arguments(rest)
+
+
+@directive(SETTING, "pages N", "the console shows the page counter for pages 1..N")
+def set_pages(settings, rest):
+    settings.middle = "".join(PAGE_COUNTER.format(i) for i in range(1, int(rest) + 1))
+
+
+@directive(SETTING, "stdout TEXT", "the console between banner and end of run (a Python string literal; "
+           "<page N> stands for the page counter's backspaces and \"Page: N\")")
+def set_stdout(settings, rest):
+    settings.middle = re.sub(r"<page (\d+)>", lambda m: PAGE_COUNTER.format(m.group(1)), literal(rest))
+
+
+@directive(SETTING, "stdout-exact TEXT", "the whole console output (a Python string literal); the run "
+           "log's text is then not checked (a file directive can)")
+def set_stdout_exact(settings, rest):
+    settings.console = literal(rest)
+
+
+@directive(SETTING, "error LINE: MESSAGE", "the run fails with this line and message")
+def set_error(settings, rest):
+    line, _, message = rest.partition(": ")
+    settings.error = (int(line), message)
+
+
+@directive(SETTING, "no-log", "no run log is written")
+def set_no_log(settings, rest):
+    settings.want_log = False
+
+
+@directive(SETTING, "no-pdf", "no PDF is written although the run succeeds")
+def set_no_pdf(settings, rest):
+    settings.want_pdf = False
+
+
+@directive(SETTING, "pdf NAME", "the PDF to check is NAME instead of out.pdf")
+def set_pdf(settings, rest):
+    settings.pdf_name = rest.strip()
+
+
+@directive(SETTING, "program DIR", "run a copy of the binary placed in folder DIR")
+def set_program(settings, rest):
+    settings.program_folders.append(rest.strip())
+
+
+@directive(SETTING, "heavy", "a large fixture: left out of runs under --wrap")
+def set_heavy(settings, rest):
+    settings.heavy = True
+
+
+@directive(SETTING, "max-memory MB", "the run's peak resident memory (GNU time) stays below MB megabytes "
+           "(not checked under --wrap or for a --sanitized build, whose memory the sanitizer grows)")
+def set_max_memory(settings, rest):
+    settings.max_memory = float(rest.split()[0])
+
+
+@directive(SETTING, "outcome-any", "success or any error, as long as the console, the log and the PDF "
+           "agree with each other")
+def set_outcome_any(settings, rest):
+    settings.outcome_any = True
+
+
+# Checks: each returns the problems it finds in the Outcome.
+
+def matches(outcome, key, regex):
+    """How often regex matches the decompressed PDF, or a problem text."""
+    if outcome.qdf is None:
+        return f"{key} {regex}: no PDF to read"
+    return len(re.findall(regex, outcome.qdf, re.S))
+
+
+@directive(CHECK, "content REGEX", "the decompressed PDF matches (re.S, bytes as latin-1)")
+def check_content(outcome, rest):
+    found = matches(outcome, "content", rest)
+    if isinstance(found, str):
+        return [found]
+    return [] if found else [f"content not found: {rest}"]
+
+
+@directive(CHECK, "no-content REGEX", "the decompressed PDF does not match")
+def check_no_content(outcome, rest):
+    found = matches(outcome, "no-content", rest)
+    if isinstance(found, str):
+        return [found]
+    return [f"content found but must not be: {rest}"] if found else []
+
+
+@directive(CHECK, "count N REGEX", "the decompressed PDF matches exactly N times")
+def check_count(outcome, rest):
+    count, _, regex = rest.partition(" ")
+    count = int(count)
+    found = matches(outcome, "count", regex)
+    if isinstance(found, str):
+        return [found]
+    return [f"content {regex}: expected {count} matches, found {found}"] if found != count else []
+
+
+@directive(CHECK, "raw REGEX", "the PDF file as written matches (bytes as latin-1)")
+def check_raw(outcome, rest):
+    with open(outcome.pdf, "rb") as f:
+        if not re.search(rest, f.read().decode("latin-1"), re.S):
+            return [f"raw content not found: {rest}"]
+    return []
+
+
+@directive(CHECK, "text TEXT", "pdftotext's output contains TEXT (Python literal ok)")
+def check_text(outcome, rest):
+    want = literal(rest)
+    if want not in outcome.text():
+        return [f"text not found: {want!r} in {outcome.text()[:500]!r}"]
+    return []
+
+
+@directive(CHECK, "text-exact TEXT", "pdftotext's output equals TEXT once stripped")
+def check_text_exact(outcome, rest):
+    want = literal(rest)
+    if outcome.text().strip() != want:
+        return [f"text\n  expected {want!r}\n  actual   {outcome.text().strip()!r}"]
+    return []
+
+
+@directive(CHECK, "sizes WxH WxH ...", "the pages and their sizes in points, as pdfinfo reads them")
+def check_sizes(outcome, rest):
+    r = run(["pdfinfo", "-f", "1", "-l", "1000000", outcome.pdf])
+    found = re.findall(r"Page\s+\d+ size:\s+(\S+) x (\S+) pts", r.stdout.decode())
+    found = " ".join(f"{w}x{h}" for w, h in found)
+    if found != rest.strip():
+        return [f"page sizes\n  expected {rest.strip()}\n  actual   {found}"]
+    return []
+
+
+@directive(CHECK, "fonts NAME:EMB ...", "the fonts pdffonts lists, in order, with yes/no embedded")
+def check_fonts(outcome, rest):
+    r = run(["pdffonts", outcome.pdf])
+    rows = r.stdout.decode("utf-8", "replace").splitlines()[2:]
+    found = " ".join(
+        f"{row.split()[0]}:{'yes' if row.split()[-5] == 'yes' else 'no'}" for row in rows if row.strip())
+    if found != rest.strip():
+        return [f"fonts\n  expected {rest.strip()}\n  actual   {found}"]
+    return []
+
+
+def word_boxes(outcome, word):
+    """The boxes of every WORD pdftotext -bbox finds on page 1, in PDF points (y upwards)."""
+    r = run(["pdftotext", "-bbox", "-f", "1", "-l", "1", outcome.pdf, "-"])
+    html = r.stdout.decode("utf-8", "replace")
+    page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', html)
+    height = float(page.group(2)) if page else 0
+    return [(float(a), height - float(d), float(c), height - float(b))
+            for a, b, c, d, w in re.findall(
+                r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', html)
+            if w == word]
+
+
+@directive(CHECK, "word WORD BOX", "the first WORD that pdftotext -bbox finds on page 1 has the box BOX: "
+           "\"x1 y1 x2 y2\" in PDF points (y upwards), each number within 0.5, or \"*\" for any value")
+def check_word(outcome, rest):
+    word, _, box = rest.strip().partition(" ")
+    boxes = word_boxes(outcome, word)
+    if not boxes:
+        return [f"word {word} not found"]
+    want = box.split()
+    if len(want) != 4 or any(w != "*" and abs(float(w) - a) > 0.5 for w, a in zip(want, boxes[0])):
+        return [f"word {word}: expected box {box}, found " + " ".join(f"{v:.3f}" for v in boxes[0])]
+    return []
+
+
+@directive(CHECK, "no-word WORD", "pdftotext -bbox finds no WORD")
+def check_no_word(outcome, rest):
+    word = rest.strip().partition(" ")[0]
+    boxes = word_boxes(outcome, word)
+    return [f"word {word} found at {boxes[0]}"] if boxes else []
+
+
+@directive(CHECK, "render X Y MODE W H [MAX [MEAN]]", "page 1 rendered by pdftoppm shows the test "
+           "picture of fixtures.expected(MODE, W, H) at one point a pixel with its lower-left corner at "
+           "(X, Y): no channel off by more than MAX (default 2), the mean off by at most MEAN")
+def check_render(outcome, rest):
+    return compare_render(outcome.pdf, outcome.workdir, rest.split())
+
+
+@directive(CHECK, "file NAME = TEXT", "file NAME holds exactly TEXT (Python literal)")
+def check_file(outcome, rest):
+    name, _, want = rest.partition(" = ")
+    path = os.path.join(outcome.workdir, name)
+    try:
+        with open(path, "rb") as f:
+            actual = f.read()
+    except OSError:
+        actual = None
+    want = literal(want)
+    want = want.encode("latin-1") if isinstance(want, str) else want
+    if outcome.log_path and path == outcome.log_path and actual is not None:
+        # A slow run (valgrind) may take a second or more.
+        actual = re.sub(rb"Time: \d+:\d\d:\d\d", b"Time: 0:00:00", actual)
+    if actual != want:
+        return [f"file {name}: expected {want!r}, found {actual!r}"]
+    return []
+
+
+@directive(CHECK, "absent NAME", "no file NAME exists after the run")
+def check_absent(outcome, rest):
+    if os.path.exists(os.path.join(outcome.workdir, rest.strip())):
+        return [f"{rest.strip()} exists"]
+    return []
+
+
+def directive_list():
+    """The table as the module's help shows it: settings, then checks."""
+    lines = []
+    for setting in (SETTING, CHECK):
+        for d in DIRECTIVES.values():
+            if d.setting != setting:
+                continue
+            head = f"    {d.name} {d.form}".rstrip()
+            text = textwrap.wrap(d.description, 79 - 26)
+            if len(head) < 26:
+                lines.append(head.ljust(26) + text[0])
+            else:
+                lines += [head, " " * 26 + text[0]]
+            lines += [" " * 26 + t for t in text[1:]]
+    return "\n".join(lines)
+
+
+__doc__ = __doc__.replace("{directives}", directive_list())
+
+
+def split(line):
+    """(the line's Directive, the rest of the line), or (None, a problem) for a line that is none."""
+    name, _, rest = line.partition(" ")
+    entry = DIRECTIVES.get(name)
+    if entry is None:
+        return None, f"unknown directive {name!r} in {line!r} (run_e2e.py --help lists them)"
+    if not entry.form and rest:
+        return None, f"{name} takes nothing after it: {line!r}"
+    return entry, rest
+
+
+def read_settings(case):
+    """(Settings, [problem]) of a case: a problem for each line that is no directive."""
+    settings, problems = Settings(), []
+    for line in case.directives:
+        entry, rest = split(line)
+        if entry is None:
+            problems.append(rest)
+        elif entry.setting:
+            entry.apply(settings, rest)
+    return settings, problems
+
+
 def check(case, quorlin, keep, wrap=(), sanitized=False):
-    errors = []
+    settings, errors = read_settings(case)
+    if errors:
+        return errors
     workdir = tempfile.mkdtemp(prefix="quorlin-e2e-")
     try:
         for name, data in case.files:
@@ -227,49 +534,22 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
             with open(target, "wb") as f:
                 f.write(data)
 
-        args = ["main.qs", "out.pdf", "run.log"]
-        middle = ""
-        exact = None
-        error = None
-        pdf_name = "out.pdf"
-        want_log = True
-        want_pdf = True
-        for d in case.directives:
-            key, _, rest = d.partition(" ")
-            if key == "args":
-                args = [literal(a) for a in re.findall(r'"[^"]*"|\'[^\']*\'|\S+', rest)]
-            elif key == "pages":
-                middle = "".join(PAGE_COUNTER.format(i) for i in range(1, int(rest) + 1))
-            elif key == "stdout":
-                middle = re.sub(r"<page (\d+)>", lambda m: PAGE_COUNTER.format(m.group(1)), literal(rest))
-            elif key == "stdout-exact":
-                exact = literal(rest)
-            elif key == "error":
-                line, _, message = rest.partition(": ")
-                error = (int(line), message)
-            elif key == "no-log":
-                want_log = False
-            elif key == "no-pdf":
-                want_pdf = False
-            elif key == "pdf":
-                pdf_name = rest.strip()
-
+        args = settings.args
+        error = settings.error
         program = quorlin
-        for d in case.directives:
-            if d.startswith("program "):
-                folder = os.path.join(workdir, d.split(" ", 1)[1].strip())
-                os.makedirs(folder, exist_ok=True)
-                program = os.path.join(folder, "quorlin")
-                shutil.copy(quorlin, program)
+        for folder in settings.program_folders:
+            folder = os.path.join(workdir, folder)
+            os.makedirs(folder, exist_ok=True)
+            program = os.path.join(folder, "quorlin")
+            shutil.copy(quorlin, program)
 
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         env["LANG"] = "C"
         memory_limit = None
         measure = []
-        for d in case.directives:
-            if d.startswith("max-memory ") and not wrap and not sanitized:
-                memory_limit = float(d.split()[1])
-                measure = ["/usr/bin/time", "-f", "%M", "-o", os.path.join(workdir, "__rss")]
+        if settings.max_memory is not None and not wrap and not sanitized:
+            memory_limit = settings.max_memory
+            measure = ["/usr/bin/time", "-f", "%M", "-o", os.path.join(workdir, "__rss")]
         started = time.monotonic()
         r = run(measure + list(wrap) + [program] + args, cwd=workdir, env=env, timeout=600)
         elapsed = time.monotonic() - started
@@ -285,8 +565,9 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
             if peak >= memory_limit:
                 errors.append(f"peak memory {peak:.1f} MB, limit {memory_limit:g} MB")
 
-        if "outcome-any" in case.directives:
-            m = re.match(r"(?s)" + re.escape(BANNER) + r".*?\n(?:Error on line (\d+): ([^\n]*)\n)?"
+        exact = settings.console
+        if settings.outcome_any:
+            m = re.match(r"(?s)" + re.escape(banner()) + r".*?\n(?:Error on line (\d+): ([^\n]*)\n)?"
                          r"Total Time: \d+:\d\d:\d\d\n$", stdout)
             if not m:
                 errors.append(f"console is no report: {stdout[-300:]!r}")
@@ -294,7 +575,7 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
                 exact = stdout
                 error = (int(m.group(1)), m.group(2)) if m.group(1) else None
         if exact is None:
-            exact = BANNER + middle + "\n"
+            exact = banner() + settings.middle + "\n"
             if error:
                 exact += f"Error on line {error[0]}: {error[1]}\n"
             exact += "Total Time: 0:00:00\n"
@@ -312,13 +593,13 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
             errors.append(f"console\n  expected {exact!r}\n  actual   {stdout!r}")
 
         log_path = os.path.join(workdir, args[2]) if len(args) >= 3 and args[2] else None
-        if len(args) == 3 and args[2] and want_log and "stdout-exact" not in " ".join(case.directives) \
+        if len(args) == 3 and args[2] and settings.want_log and settings.console is None \
                 and not any(d.startswith("file " + args[2] + " ") for d in case.directives):
             if error:
                 log = (f"Status: Failed\nTime: {shown}\nError: {error[0]}\nError Description: {error[1]}\n")
             else:
                 log = f"Status: Success\nTime: {shown}\nError: 0\nError Description:\n"
-            log += f"Input: {args[0]}\nOutput: {args[1]}\nVersion: 0.9.2\n"
+            log += f"Input: {args[0]}\nOutput: {args[1]}\nVersion: {VERSION}\n"
             try:
                 with open(log_path, encoding="latin-1") as f:
                     actual_log = f.read()
@@ -326,13 +607,13 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
                 actual_log = f"<unreadable: {e}>"
             if actual_log != log:
                 errors.append(f"run log\n  expected {log!r}\n  actual   {actual_log!r}")
-        elif not want_log and log_path and os.path.exists(log_path):
+        elif not settings.want_log and log_path and os.path.exists(log_path):
             errors.append("a run log was written")
 
-        pdf = os.path.join(workdir, pdf_name)
+        pdf = os.path.join(workdir, settings.pdf_name)
         qdf = None
-        if error or not want_pdf:
-            if os.path.exists(pdf) and not any(n == pdf_name for n, _ in case.files):
+        if error or not settings.want_pdf:
+            if os.path.exists(pdf) and not any(n == settings.pdf_name for n, _ in case.files):
                 errors.append("a PDF was written")
         elif not os.path.exists(pdf):
             errors.append("no PDF was written")
@@ -348,89 +629,11 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
         if leftovers:
             errors.append(f"temporary files left behind: {leftovers}")
 
-        text_cache = None
-        for d in case.directives:
-            key, _, rest = d.partition(" ")
-            if key in ("content", "no-content", "count"):
-                count = None
-                if key == "count":
-                    count, _, rest = rest.partition(" ")
-                    count = int(count)
-                if qdf is None:
-                    errors.append(f"{key} {rest}: no PDF to read")
-                    continue
-                found = len(re.findall(rest, qdf, re.S))
-                if key == "content" and not found:
-                    errors.append(f"content not found: {rest}")
-                if key == "no-content" and found:
-                    errors.append(f"content found but must not be: {rest}")
-                if key == "count" and found != count:
-                    errors.append(f"content {rest}: expected {count} matches, found {found}")
-            elif key in ("text", "text-exact"):
-                if text_cache is None:
-                    r = run(["pdftotext", "-enc", "UTF-8", pdf, "-"])
-                    text_cache = r.stdout.decode("utf-8", "replace")
-                want = literal(rest)
-                if key == "text" and want not in text_cache:
-                    errors.append(f"text not found: {want!r} in {text_cache[:500]!r}")
-                if key == "text-exact" and text_cache.strip() != want:
-                    errors.append(f"text\n  expected {want!r}\n  actual   {text_cache.strip()!r}")
-            elif key == "sizes":
-                r = run(["pdfinfo", "-f", "1", "-l", "1000000", pdf])
-                found = re.findall(r"Page\s+\d+ size:\s+(\S+) x (\S+) pts", r.stdout.decode())
-                found = " ".join(f"{w}x{h}" for w, h in found)
-                if found != rest.strip():
-                    errors.append(f"page sizes\n  expected {rest.strip()}\n  actual   {found}")
-            elif key == "fonts":
-                r = run(["pdffonts", pdf])
-                rows = r.stdout.decode("utf-8", "replace").splitlines()[2:]
-                found = " ".join(
-                    f"{row.split()[0]}:{'yes' if row.split()[-5] == 'yes' else 'no'}" for row in rows if row.strip())
-                if found != rest.strip():
-                    errors.append(f"fonts\n  expected {rest.strip()}\n  actual   {found}")
-            elif key in ("word", "no-word"):
-                word, _, box = rest.strip().partition(" ")
-                r = run(["pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"])
-                html = r.stdout.decode("utf-8", "replace")
-                page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', html)
-                height = float(page.group(2)) if page else 0
-                boxes = [(float(a), height - float(d), float(c), height - float(b))
-                         for a, b, c, d, w in re.findall(
-                             r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', html)
-                         if w == word]
-                if key == "no-word":
-                    if boxes:
-                        errors.append(f"word {word} found at {boxes[0]}")
-                elif not boxes:
-                    errors.append(f"word {word} not found")
-                else:
-                    want = box.split()
-                    if len(want) != 4 or any(w != "*" and abs(float(w) - a) > 0.5 for w, a in zip(want, boxes[0])):
-                        errors.append(f"word {word}: expected box {box}, found "
-                                      + " ".join(f"{v:.3f}" for v in boxes[0]))
-            elif key == "raw":
-                with open(pdf, "rb") as f:
-                    if not re.search(rest, f.read().decode("latin-1"), re.S):
-                        errors.append(f"raw content not found: {rest}")
-            elif key == "render":
-                errors.extend(compare_render(pdf, workdir, rest.split()))
-            elif key == "file":
-                name, _, want = rest.partition(" = ")
-                try:
-                    with open(os.path.join(workdir, name), "rb") as f:
-                        actual = f.read()
-                except OSError:
-                    actual = None
-                want = literal(want)
-                want = want.encode("latin-1") if isinstance(want, str) else want
-                if log_path and os.path.join(workdir, name) == log_path and actual is not None:
-                    # A slow run (valgrind) may take a second or more.
-                    actual = re.sub(rb"Time: \d+:\d\d:\d\d", b"Time: 0:00:00", actual)
-                if actual != want:
-                    errors.append(f"file {name}: expected {want!r}, found {actual!r}")
-            elif key == "absent":
-                if os.path.exists(os.path.join(workdir, rest.strip())):
-                    errors.append(f"{rest.strip()} exists")
+        outcome = Outcome(workdir, pdf, qdf, log_path)
+        for line in case.directives:
+            entry, rest = split(line)
+            if not entry.setting:
+                errors.extend(entry.apply(outcome, rest))
     except subprocess.TimeoutExpired:
         errors.append("timed out")
     finally:
@@ -440,8 +643,10 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    global VERSION
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quorlin", required=True)
+    parser.add_argument("--version", required=True, help="the version the program must show")
     parser.add_argument("--cases", required=True, help="a .cases file or a folder of them")
     parser.add_argument("--filter", default="")
     parser.add_argument("--jobs", type=int, default=max(2, os.cpu_count() or 2))
@@ -450,6 +655,7 @@ def main():
     parser.add_argument("--every", type=int, default=1, help="run only every n-th case (a sample)")
     parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer build: no memory limits")
     options = parser.parse_args()
+    VERSION = options.version
 
     paths = [options.cases]
     if os.path.isdir(options.cases):
@@ -457,7 +663,7 @@ def main():
     cases = [c for p in paths for c in parse(p) if options.filter in c.title()]
     wrap = options.wrap.split()
     if wrap:
-        cases = [c for c in cases if "heavy" not in c.directives]
+        cases = [c for c in cases if not read_settings(c)[0].heavy]
     cases = cases[::options.every]
     quorlin = os.path.abspath(options.quorlin)
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+// QUORLIN_VERSION is CMake's project version, given by tests/CMakeLists.txt.
+
 // Every field stays on its own line, whatever the names and messages hold.
 TEST(RunLog, ControlCharactersAreEscaped) {
     const std::string path =
@@ -39,7 +41,7 @@ TEST(RunLog, ControlCharactersAreEscaped) {
         const std::string log(std::istreambuf_iterator<char>(in), {});
         const std::string value = row.written;
         EXPECT_EQ(log, "Status: Failed\nTime: 0:00:00\nError: 3\nError Description: " + value + "\nInput: " + value +
-                           "\nOutput: out.pdf\nVersion: 0.9.2\n")
+                           "\nOutput: out.pdf\nVersion: " QUORLIN_VERSION "\n")
             << row.value;
     }
     std::filesystem::remove(path);
