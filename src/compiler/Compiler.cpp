@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "compiler/Limits.h"
 #include "pdf/OutputFile.h"
 
 #include "script/Evaluator.h"
