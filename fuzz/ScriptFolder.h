@@ -3,8 +3,6 @@
 // command can reach the document layer.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +19,13 @@ inline void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(folder() + "/" + name, std::ios::binary) << bytes;
 }
 
-// Makes the folder, fills it and makes it the working directory; it is
-// removed when the process ends. The pictures come from the folder that
-// QUORLIN_FUZZ_FIXTURES names.
+// A file's path in the folder.
+inline std::string path(const std::string& name) { return folder() + "/" + name; }
+
+// Makes the folder and fills it; it is removed when the process ends. The
+// pictures come from the folder that QUORLIN_FUZZ_FIXTURES names. The
+// working directory stays where it is, so that libFuzzer's job logs land
+// where it was started.
 inline void enter() {
     char pattern[] = "/tmp/quorlin-fuzz-XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
@@ -41,7 +43,6 @@ inline void enter() {
     if (const char* fixtures = std::getenv("QUORLIN_FUZZ_FIXTURES"))
         for (const char* name : {"p.png", "p.jpg"}) copy(std::string(fixtures) + "/" + name, name);
     writeFile("part.qs", "VAR shared = 1;\nTEXT(10, 10, \"LEFT\", \"included\");\n");
-    if (chdir(folder().c_str()) != 0) std::abort();
 }
 
 }  // namespace scriptfolder

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scriptfolder::writeFile("main.qs", std::string(reinterpret_cast<const char*>(data), size));
     {
         Compiler compiler;
-        compiler.compile("out.pdf", "main.qs", String(""));
+        compiler.compile(scriptfolder::path("out.pdf").c_str(), scriptfolder::path("main.qs").c_str(), String(""));
     }
-    std::remove("out.pdf");
+    std::remove(scriptfolder::path("out.pdf").c_str());
     return 0;
 }

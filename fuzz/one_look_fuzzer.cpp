@@ -34,7 +34,7 @@ Outcome compile(bool oneLook) {
         Console console(stream);
         Compiler compiler(console);
         compiler.evaluation.oneLook = oneLook;
-        compiler.compile("out.pdf", "main.qs", String(""));
+        compiler.compile(scriptfolder::path("out.pdf").c_str(), scriptfolder::path("main.qs").c_str(), String(""));
         outcome.failed = compiler.hasError();
         outcome.error = std::string(compiler.errorMessage().view());
         outcome.line = compiler.errorLine();
@@ -42,9 +42,9 @@ Outcome compile(bool oneLook) {
     std::fclose(stream);
     outcome.console.assign(text, length);
     std::free(text);
-    std::ifstream pdf("out.pdf", std::ios::binary);
+    std::ifstream pdf(scriptfolder::path("out.pdf"), std::ios::binary);
     outcome.pdf.assign(std::istreambuf_iterator<char>(pdf), std::istreambuf_iterator<char>());
-    std::remove("out.pdf");
+    std::remove(scriptfolder::path("out.pdf").c_str());
     return outcome;
 }
 
