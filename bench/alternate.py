@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""bench/alternate.py OLD NEW [--rounds N] [--only CASE...] [--old-env K=V] [--new-env K=V]: times two
+"""bench/alternate.py OLD NEW [--rounds N] [--only CASE...] [--old-env K=V] [--new-env K=V] [--work DIR]: times two
 quorlin binaries on the mixed report pages and the linear scaling cases of
 bench.py, alternating them
 run by run (old first in even rounds, new first in odd ones) so that both
@@ -44,10 +44,12 @@ def main():
     parser.add_argument("--only", nargs="*", choices=sorted(CASES), default=None)
     parser.add_argument("--old-env", action="append", default=[], metavar="K=V", help="environment of the old runs")
     parser.add_argument("--new-env", action="append", default=[], metavar="K=V", help="environment of the new runs")
+    parser.add_argument("--work", help="the folder for scripts and outputs (default: a new one in the temporary "
+                        "folder); one in /dev/shm leaves the disk out")
     options = parser.parse_args()
     envs = {which: dict(item.split("=", 1) for item in getattr(options, which + "_env")) for which in ("old", "new")}
     binaries = {"old": os.path.abspath(options.old), "new": os.path.abspath(options.new)}
-    with tempfile.TemporaryDirectory() as work:
+    with tempfile.TemporaryDirectory(prefix="quorlin-alternate-", dir=options.work) as work:
         write(os.path.join(work, "small.qs"), "x = x + 1;\n")
         script = os.path.join(work, "scale.qs")
         for name in options.only or CASES:
