@@ -136,6 +136,8 @@ bool Compiler::parseArguments(ArgumentList& list) {
     }
 }
 
+void Compiler::runPass(Value& result) { evaluateInto(*this, result); }
+
 bool Compiler::compile(const char* outputName, const char* inputName, const String& programDirectory) {
     pagesRequested = 0;
     failed_ = false;
@@ -176,7 +178,7 @@ bool Compiler::compile(const char* outputName, const char* inputName, const Stri
         // literal assigned, say) must not keep its memory for the whole run.
         // (The evaluation starts from None itself.)
         passValue_.releaseLongText();
-        evaluateTokens(*this, passValue_);
+        runPass(passValue_);
         if (failed_) {
             pdf.close();
             return false;

@@ -35,6 +35,10 @@ public:
     // stopped before the end of the script.
     bool compile(const char* outputName, const char* inputName, const String& programDirectory);
 
+    // One pass of the compile loop: evaluates what comes next into result,
+    // mostly the ';' that ended the statement before and a statement.
+    void runPass(Value& result);
+
     // Records a failure with the current line of the file being read; a later
     // report replaces an earlier one.
     void reportError(const String& message);

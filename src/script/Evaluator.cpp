@@ -91,7 +91,7 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
             return;
         }
         case TokenKind::Comma: compiler.reportError("Unexpected ',' found"); return;
-        case TokenKind::Semicolon: compiler.statementTokens.clear(); return;
+        case TokenKind::Semicolon: endStatement(compiler); return;
         case TokenKind::OpenParen:
             evaluateInto(compiler, result);
             compiler.nextToken(token);
@@ -129,6 +129,8 @@ void literalValue(TokenKind kind, const char* text, std::uint32_t length, Value&
 void literalValue(TokenKind kind, String& text, Value& out) {
     if (!literalNumber(kind, text.c_str(), text.length(), out)) out.takeText(literalType(kind), text);
 }
+
+void endStatement(Compiler& compiler) { compiler.statementTokens.clear(); }
 
 void applyOperator(TokenKind op, const Value& left, const Value& right, Value& result) {
     // Whole numbers added, subtracted or multiplied without a value in between.

@@ -15,13 +15,13 @@ class Compiler;
 // in the caller's value (which is first made None), so that an argument is
 // evaluated straight into its place in the list.
 //
-// This is the evaluation token by token. For a pass of the compile loop,
-// which mostly starts with the ';' that ended the statement before, and
-// where reading in one look was just tried.
-void evaluateTokens(Compiler& compiler, Value& result);
-// The same, reading a plain expression in one look (OneLook.h) where one
-// comes next: for an assignment's value and a parenthesised group.
+// The evaluation reads a plain expression, or a statement that assigns one,
+// in one look (OneLook.h) where one comes next, and goes token by token
+// otherwise.
 void evaluateInto(Compiler& compiler, Value& result);
+// The evaluation token by token only, where reading in one look was just
+// tried and declined.
+void evaluateTokens(Compiler& compiler, Value& result);
 
 // The '=' step: assigns the next evaluation to the last identifier read in
 // the current statement; result is the value assigned (None on failure).
@@ -40,3 +40,5 @@ void literalValue(TokenKind kind, String& text, Value& out);
 // result = left op right for an operator token, neither operand None;
 // result may be either operand itself.
 void applyOperator(TokenKind op, const Value& left, const Value& right, Value& result);
+// The ';' step: the statement before it ends, and its tokens with it.
+void endStatement(Compiler& compiler);

@@ -18,11 +18,16 @@ struct Operand {
     std::uint32_t length;
 };
 
-// A plain expression as read: its operands and the operators between them,
-// where the last operand ends and the line feeds before that, and the token
-// that ends the expression, where it ends and the line feeds up to there.
+// A plain expression as read: whether the ';' that ends a statement came
+// first, the name that an '=' before it assigns it to, its operands and the
+// operators between them, where the last operand ends and the line feeds
+// before that, and the token that ends the expression, where it ends and
+// the line feeds up to there.
 struct PlainExpression {
     static constexpr std::size_t maxOperands = Evaluation::maxPlainOperands;
+    bool endsStatement = false;
+    bool assigns = false;
+    Operand target;
     std::array<Operand, maxOperands> operands;
     std::array<TokenKind, maxOperands - 1> operators;
     std::uint32_t count = 0;
@@ -66,11 +71,40 @@ const char* readOperand(const char* p, Operand& operand) {
     return p;
 }
 
-// Reads the plain expression at the start of the bytes at hand; false when
-// what comes there is anything else or is not all at hand.
-bool readPlain(const Scanner::BytesAtHand& bytes, PlainExpression& e) {
-    const char* p = bytes.next;
+// Reads, at the start of a statement, the name and '=' of an assignment into
+// e; the position after the '=', or p when no assignment starts at p (and
+// nullptr when a call does, which is never plain).
+const char* readTarget(const char* p, const Scanner::BytesAtHand& bytes, int& lines, PlainExpression& e) {
+    if (classOf(*p) != ByteClass::Letter) return p;
+    const char* end = wordEnd(p + 1, walkAtHand);
+    if (end >= bytes.tokenLimit) return nullptr;
+    int linesAfter = lines;
+    const char* next = skipSeparators(end, bytes.end, linesAfter);
+    if (!next || *next == '(') return nullptr;
+    if (*next != '=') return p;
+    const auto length = static_cast<std::uint32_t>(end - p);
+    if (keywordKind(p, length) != TokenKind::Identifier) return nullptr;
+    e.assigns = true;
+    e.target = {TokenKind::Identifier, p, length};
+    lines = linesAfter;
+    return next + 1;
+}
+
+// Reads the plain expression at the start of the bytes at hand, and at the
+// start of a pass the ';' that ended the statement before and the name and
+// '=' of an assignment before it; false when what comes there is anything
+// else or is not all at hand.
+bool readPlain(const Scanner::BytesAtHand& bytes, bool statement, PlainExpression& e) {
     int lines = 0;
+    const char* p = bytes.next;
+    if (statement) {
+        p = skipSeparators(p, bytes.end, lines);
+        if (p && *p == ';') {
+            e.endsStatement = true;
+            p = skipSeparators(p + 1, bytes.end, lines);
+        }
+        if (!p || !(p = readTarget(p, bytes, lines, e))) return false;
+    }
     for (;;) {
         p = skipSeparators(p, bytes.end, lines);
         if (!p) return false;
@@ -118,10 +152,23 @@ bool evaluateInOneLook(Compiler& compiler, Value& result, TokenKind* takenEnd) {
     // refuse, and after a reported error evaluations unwind a token at a time.
     if (!evaluation.oneLook || evaluation.depth() >= limits::maxNestingDepth || compiler.hasError()) return false;
     Scanner& scanner = compiler.scanner();
+    // Statements start, after the ';' that ended the one before, where
+    // evaluations are nested in nothing: at a pass of the compile loop.
     PlainExpression e;
-    if (!readPlain(scanner.bytesAtHand(), e)) return false;
+    if (!readPlain(scanner.bytesAtHand(), evaluation.depth() == 0, e)) return false;
 
-    std::uint32_t lastVariable = StatementTokens::noVariable;
+    // An assignment's value is evaluated one depth further in, and its
+    // target must be a variable.
+    const bool assigns = e.assigns;
+    std::uint32_t target = 0;
+    if (assigns) {
+        if (evaluation.depth() + 1 >= limits::maxNestingDepth) return false;
+        const std::int64_t index = compiler.variables.find(e.target.text, e.target.length);
+        if (index < 0) return false;
+        target = static_cast<std::uint32_t>(index);
+    }
+
+    std::uint32_t lastVariable = assigns ? target : StatementTokens::noVariable;
     if (e.count == 1) {
         // A lone operand: a literal's value is made in the result itself.
         const Value* value = operandValue(compiler, e.operands[0], result, lastVariable);
@@ -142,7 +189,10 @@ bool evaluateInOneLook(Compiler& compiler, Value& result, TokenKind* takenEnd) {
             left = &result;
         }
     }
+    // The ';' empties the statement's tokens before its names are recorded.
+    if (e.endsStatement) endStatement(compiler);
     if (lastVariable != StatementTokens::noVariable) compiler.statementTokens.recordVariable(lastVariable);
+    if (assigns) compiler.variables.assign(target, result);
     if (takenEnd) {
         scanner.advance(e.afterEnd, e.lines);
         *takenEnd = e.end;

@@ -154,12 +154,19 @@ TokenKind Scanner::peekKind() {
 }
 
 Scanner::BytesAtHand Scanner::bytesAtHand() const {
+    // A peeked punctuation token was found right at the position (see
+    // peekKind): it is the last byte read, and has no text or traces to keep.
+    const char* next = cur_;
+    if (peeked_.valid) {
+        if (!peeked_.punctuation) return {limit_, limit_, limit_};
+        --next;
+    }
     // A token read in one look must leave at least two bytes of the text
     // after it: the last byte is never at hand for one.
     const std::uint32_t lastByte = length_ == 0 ? 0 : length_ - 1;
-    if (peeked_.valid || lastByte <= offsetOf(cur_)) return {limit_, limit_, limit_};
+    if (lastByte <= offsetOf(next)) return {limit_, limit_, limit_};
     const char* tokenLimit = std::min(limit_, window_ + (lastByte - base_));
-    return {cur_, limit_, tokenLimit};
+    return {next, limit_, tokenLimit};
 }
 
 void Scanner::scanFrom(const char* p, Token& out) {

@@ -56,7 +56,8 @@ public:
     // token read there must end before tokenLimit: one reaching further may
     // go on in bytes not yet read, or leaves fewer than two bytes of the
     // text after it, where the next token must be scanned. While a token is
-    // peeked nothing is at hand (it is taken first).
+    // peeked nothing is at hand (it is taken first), unless it is
+    // punctuation found right at the position: then the bytes start with it.
     struct BytesAtHand {
         const char* next;
         const char* end;
@@ -64,8 +65,10 @@ public:
     };
     BytesAtHand bytesAtHand() const;
     // Moves past bytes a one-look reader took: up to to (at most end),
-    // holding the given number of line feeds; scanning goes on from there.
+    // holding the given number of line feeds, a peeked token among them;
+    // scanning goes on from there.
     void advance(const char* to, int lines) {
+        peeked_.valid = false;
         line_ += lines;
         keepFrom_ = to;
         settle(to);

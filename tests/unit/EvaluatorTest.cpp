@@ -35,7 +35,7 @@ Outcome runWith(const std::string& source, bool oneLook) {
     compiler.pdf.open((dir / "out.pdf").c_str());
     compiler.pdf.setEncoding("WinAnsiEncoding");
     Value last;
-    while (compiler.hasMoreInput() && !compiler.hasError()) evaluateTokens(compiler, last);
+    while (compiler.hasMoreInput() && !compiler.hasError()) compiler.runPass(last);
     // A failed pass's value is dropped, as the compile loop drops it.
     Outcome outcome{last.type(), std::string(last.text().view()), "", 0};
     if (compiler.hasError()) outcome = {T::None, "", std::string(compiler.errorMessage().view()), compiler.errorLine()};

@@ -39,8 +39,8 @@ public:
     }
     ~Script() { fs::remove_all(dir_); }
 
-    // What follows the evaluation: the line, the next token, and the
-    // variable an '=' would assign to now.
+    // What follows the evaluation: the line, the next token, the variable
+    // an '=' would assign to now, and the value of a.
     std::string after() {
         const int line = compiler.scanner().line();
         const Token next = compiler.nextToken();
@@ -49,8 +49,10 @@ public:
             target = compiler.statementTokens.lastVariable() != StatementTokens::noVariable
                          ? compiler.statementTokens.lastVariable()
                          : compiler.variables.find(compiler.statementTokens.lastIdentifier());
+        const Value& a = compiler.variables.at(0);
         return "line " + std::to_string(line) + ", next " + std::to_string(static_cast<int>(next.kind)) + " '" +
-               std::string(next.text.view()) + "', target " + std::to_string(target);
+               std::string(next.text.view()) + "', target " + std::to_string(target) + ", a " +
+               std::to_string(static_cast<int>(a.type())) + ":" + std::string(a.text().view());
     }
 
     Compiler compiler;
@@ -82,9 +84,16 @@ TEST(OneLook, ReadsPlainExpressionsAsTokenByTokenAndDeclinesTheRest) {
         {"A + Bb, ", true},
         {"0099 + 007 + 0 + 123456789 + 1234567890, ", true},
         {"\"\" + \"x y\", ", true},
+        // Where a statement starts, one that assigns a plain expression.
+        {"a = a * 2 + bb; ", true},
+        {"a\n=\n\"s\" + a, ", true},
+        {"Bb = TRUE; ", true},
+        {"n = 7) ", true},
+        {"a = 1; ", true},
+        {"; a, ", true},
+        {";\n a = bb * 2; ", true},
         // Anything else is left to the evaluation token by token.
         {"a,", false},  // the end token would be the text's last byte
-        {"a = 1; ", false},
         {"PAGE_WIDTH, ", false},
         {"TEXTWIDTH(\"x\"), ", false},
         {"(a), ", false},
@@ -100,8 +109,18 @@ TEST(OneLook, ReadsPlainExpressionsAsTokenByTokenAndDeclinesTheRest) {
         {"zz + 1, ", false},      // unknown: reported token by token
         {"n + 1, ", false},       // no value: leaves the '+' waiting
         {"s * 2 + 1, ", false},   // no value between operators
-        {"; a, ", false},
         {"", false},
+        {"zz = 1; ", false},      // an unknown target
+        {"a = b = 1; ", false},   // a second '='
+        {"a = n + 1; ", false},
+        {"a = (1); ", false},
+        {"text = 1; ", false},    // a keyword
+        {"5 = 3; ", false},
+        {"a = ; ", false},
+        {"TRIM(a); ", false},     // a call
+        {"a (1); ", false},
+        {"; ; a, ", false},
+        {"; TRIM(a); ", false},
     };
     for (const auto& row : rows) {
         Script byTokens(row.source);

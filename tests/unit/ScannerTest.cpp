@@ -166,7 +166,8 @@ TEST(Token, KeywordKindIgnoresCaseOfLettersOnly) {
 
 // What a reader that takes several tokens in one look may read: the bytes
 // at hand from the next one on, a token ending before the limit (so that
-// two bytes of the text are left after it), nothing while a token is peeked.
+// two bytes of the text are left after it), nothing while a token is
+// peeked, unless it is punctuation found right at the position.
 TEST(Scanner, BytesAtHandLeaveTheLastByteAndAPeekedTokenAlone) {
     const struct {
         std::string source;
@@ -178,7 +179,9 @@ TEST(Scanner, BytesAtHandLeaveTheLastByteAndAPeekedTokenAlone) {
         {"ab, cd", 0, false, 6, 5},
         {"ab, cd", 1, false, 4, 3},
         {"ab, cd", 2, false, 3, 2},
-        {"ab, cd", 1, true, 0, 0},
+        {"ab, cd", 1, true, 4, 3},   // the ',' peeked right at the position
+        {"ab , cd", 1, true, 0, 0},  // after a space
+        {"ab, cd", 0, true, 0, 0},   // a word peeked
         {"ab", 0, false, 2, 1},
         {"a", 0, false, 0, 0},
         {"", 0, false, 0, 0},
