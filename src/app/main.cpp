@@ -1,7 +1,9 @@
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "app/RunLog.h"
 #include "app/RunTimer.h"
 #include "compiler/Compiler.h"
+#include "pdf/OutputFile.h"
 
 namespace {
 
@@ -21,6 +24,22 @@ String programDirectory(const char* argv0) {
     String path = n > 0 ? String::fromBytes(buffer, static_cast<std::size_t>(n)) : String(argv0 ? argv0 : "");
     const int slash = path.rfind("/");
     return slash < 0 ? String() : path.substr(0, static_cast<std::uint32_t>(slash) + 1);
+}
+
+// Where the console text goes: standard output, unless the PDF goes
+// there (`quorlin s.qs /dev/stdout > out.pdf`); then standard error, or
+// standard output when the PDF goes to standard error. When both streams
+// are the file the PDF goes to, the console is dropped (the run log still
+// tells how the run went): nothing may be written into the PDF.
+std::FILE* consoleFor(const char* outputName) {
+    const int stream = OutputFile::standardStream(outputName);
+    if (stream < 0) return stdout;
+    std::FILE* other = stream == 1 ? stderr : stdout;
+    struct stat a {};
+    struct stat b {};
+    if (fstat(1, &a) != 0 || fstat(2, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino) return other;
+    std::FILE* nowhere = std::fopen("/dev/null", "w");
+    return nowhere ? nowhere : other;
 }
 
 }  // namespace
@@ -40,12 +59,17 @@ int main(int argc, char** argv) {
     // threshold is set where that adaptation would take it at most.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
+    // A write beyond a file size limit must fail the save with its message,
+    // not end the process before the run log is written.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Console output is flushed at each end of line; nothing else needs a
     // line buffer, and a full buffer keeps the page counter cheap.
+    std::FILE* consoleStream = argc >= 3 ? consoleFor(argv[2]) : stdout;
     static char consoleBuffer[1 << 16];
-    std::setvbuf(stdout, consoleBuffer, _IOFBF, sizeof consoleBuffer);
+    std::setvbuf(consoleStream, consoleBuffer, _IOFBF, sizeof consoleBuffer);
 
-    Console& console = Console::standard();
+    Console console(consoleStream);
     // A single --version or --help answers and ends; an input file of that
     // name is still reachable as ./--version.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -88,7 +112,9 @@ int main(int argc, char** argv) {
         report.errorMessage = compiler.errorMessage();
         console.errorLine(report.errorLine, report.errorMessage);
     }
-    if (logName) writeRunLog(logName, report);
+    // A run log never replaces the script, a file the run read or the output:
+    // it counts as a log that cannot be created.
+    if (logName && !compiler.isRunFile(logName)) writeRunLog(logName, report);
     console.totalTime(report.elapsed);
     return 0;
 }

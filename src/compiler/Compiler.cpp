@@ -3,6 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <new>
+
+#include "core/ResourceError.h"
+
 #include "pdf/OutputFile.h"
 
 #include "script/Evaluator.h"
@@ -12,10 +17,15 @@ namespace {
 
 using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
-// A candidate is usable when it opens for reading as a regular file.
-bool canOpen(const String& path, FileIdentity& identity) {
+// A candidate is usable when it opens for reading as a regular file. A
+// candidate that cannot be opened for want of descriptors ends the run:
+// counting it as missing would skip a picture or font without a word.
+bool canOpen(const String& path, const String& name, FileIdentity& identity) {
     const int fd = SourceFile::openRegular(path);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        throwIfExhausted(errno, name);
+        return false;
+    }
     struct stat info {};
     fstat(fd, &info);
     identity = {info.st_dev, info.st_ino};
@@ -56,19 +66,19 @@ String Compiler::locateFile(const String& name) {
         inputFiles_.emplace(identity, path);
         return path;
     };
-    if (Path(name).isAbsolute()) return canOpen(native, identity) ? found(native) : String();
+    if (Path(name).isAbsolute()) return canOpen(native, name, identity) ? found(native) : String();
 
     if (!includeStack_.empty()) {
         const String current = Path::native(includeStack_.back()->fileName());
         const int separator = current.rfind("/");
         const String candidate =
             separator < 0 ? native : inDirectory(current.substr(0, static_cast<std::uint32_t>(separator)), native);
-        if (canOpen(candidate, identity)) return found(candidate);
+        if (canOpen(candidate, name, identity)) return found(candidate);
     }
-    if (canOpen(native, identity)) return found(native);
+    if (canOpen(native, name, identity)) return found(native);
     for (auto it = searchDirectories.rbegin(); it != searchDirectories.rend(); ++it) {
         const String candidate = inDirectory(it->text(), native);
-        if (canOpen(candidate, identity)) return found(candidate);
+        if (canOpen(candidate, name, identity)) return found(candidate);
     }
     return String();
 }
@@ -100,7 +110,10 @@ void Compiler::nextToken(Token& out) {
 
 bool Compiler::pushFile(const String& path) {
     auto file = std::make_unique<SourceFile>();
-    if (!file->load(path, &console_)) return false;
+    const auto changed = [this](const String& name) {
+        reportFatalError(String("Input file '") + name + "' changed while it was read");
+    };
+    if (!file->load(path, &console_, changed)) return false;
     includeStack_.push_back(std::move(file));
     return true;
 }
@@ -139,7 +152,56 @@ bool Compiler::parseArguments(ArgumentList& list) {
 void Compiler::runPass(Value& result) { evaluateInto(*this, result); }
 
 bool Compiler::compile(const char* outputName, const char* inputName, const String& programDirectory) {
+    // Running out of memory or descriptors anywhere ends the run like any
+    // other error: reported, the run log written, no document.
+    bool finished = false;
+    try {
+        finished = compileScript(outputName, inputName, programDirectory);
+    } catch (const std::bad_alloc&) {
+        pdf.close();
+        reportFatalError("Out of memory");
+    } catch (const ResourceError& error) {
+        pdf.close();
+        reportFatalError(error.what());
+    }
+    // The scripts are closed: their descriptors may be what the run log needs.
+    includeStack_.clear();
+    return finished;
+}
+
+bool Compiler::isRunFile(const char* name) const {
+    if (!inputAt(name).empty()) return true;  // a script, font or picture the run read
+    struct stat file {};
+    if (stat(name, &file) == 0) {
+        if (outputBefore_.exists && file.st_dev == outputBefore_.device && file.st_ino == outputBefore_.inode)
+            return true;  // the output as it was before the run
+        struct stat output {};
+        return stat(outputName_.c_str(), &output) == 0 && output.st_dev == file.st_dev && output.st_ino == file.st_ino;
+    }
+    // Neither is there yet: the same name in the same folder.
+    struct stat output {};
+    if (lstat(outputName_.c_str(), &output) == 0) return false;
+    const auto split = [](const String& path) {
+        const int slash = path.rfind("/");
+        return slash < 0 ? std::pair<String, String>(".", path)
+                         : std::pair<String, String>(slash == 0 ? String("/") : path.substr(0, static_cast<std::uint32_t>(slash)),
+                                                     path.substr(static_cast<std::uint32_t>(slash) + 1, path.length()));
+    };
+    const auto [folder, last] = split(name);
+    const auto [outputFolder, outputLast] = split(outputName_);
+    struct stat a {};
+    struct stat b {};
+    return last == outputLast && stat(folder.c_str(), &a) == 0 && stat(outputFolder.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool Compiler::compileScript(const char* outputName, const char* inputName, const String& programDirectory) {
     pagesRequested = 0;
+    outputName_ = outputName;
+    struct stat output {};
+    outputBefore_.exists = stat(outputName, &output) == 0;
+    outputBefore_.device = output.st_dev;
+    outputBefore_.inode = output.st_ino;
     failed_ = false;
     fatal_ = false;
     errorText_ = "";

@@ -82,6 +82,10 @@ public:
     // The path of the run's input that is the same file as the one at name
     // (through links), or "" when name is none of them.
     String inputAt(const char* name) const;
+    // Whether the file at name is one the run read, or its output (as it
+    // was before the run or is now, or the output's name when neither is
+    // there): no run log may be written over it.
+    bool isRunFile(const char* name) const;
 
     // Loads the script at path as the innermost file, whose tokens are read
     // next; false when it cannot be read.
@@ -99,6 +103,7 @@ public:
     Evaluation evaluation;
 
 private:
+    bool compileScript(const char* outputName, const char* inputName, const String& programDirectory);
     bool anyFileHasInput() const;
 
     Console& console_;
@@ -107,6 +112,12 @@ private:
     Value passValue_;
     // The files locateFile found, by device and inode, with the path found.
     std::map<std::pair<std::uint64_t, std::uint64_t>, String> inputFiles_;
+    String outputName_;
+    struct {
+        bool exists = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    } outputBefore_;
     bool failed_ = false;
     bool fatal_ = false;
     String errorText_;

@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 SourceFile::~SourceFile() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 int SourceFile::openRegular(const String& path) {
-    if (path.empty()) return -1;
+    if (path.empty()) {
+        errno = 0;
+        return -1;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat info {};
@@ -18,29 +23,48 @@ int SourceFile::openRegular(const String& path) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<unsigned long long>(info.st_size) >= UINT32_MAX) {
         ::close(fd);
+        errno = 0;
         return -1;
     }
     return fd;
 }
 
-bool SourceFile::load(const String& path, Console* console) {
+bool SourceFile::load(const String& path, Console* console, ChangeHandler onChange) {
     size_ = 0;
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
     fileName_ = path;
-    const int fd = openRegular(path);
-    if (fd < 0) return false;
+    changed_ = false;
+    onChange_ = std::move(onChange);
+    fd_ = openRegular(path);
+    if (fd_ < 0) return false;
     struct stat info {};
-    fstat(fd, &info);
-    file_ = fdopen(fd, "rb");
-    if (!file_) {
-        ::close(fd);
-        return false;
-    }
-    // The scanner reads whole chunks into its own window: the file needs no
-    // buffer of its own (a chunk is then one read).
-    std::setvbuf(file_, nullptr, _IONBF, 0);
+    fstat(fd_, &info);
     size_ = static_cast<std::uint32_t>(info.st_size);
-    scanner_.initStream(file_, size_, console);
+    modified_ = info.st_mtim;
+    scanner_.initStream(*this, size_, console);
     return true;
+}
+
+// The scanner asks for no byte past the size the file had when it was
+// opened, so a short read means the file shrank.
+std::size_t SourceFile::read(char* into, std::size_t wanted) {
+    if (changed_) return 0;
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd_, into + got, wanted - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = true;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    struct stat now {};
+    if (!failed && fstat(fd_, &now) == 0 && static_cast<std::uint64_t>(now.st_size) == size_ &&
+        now.st_mtim.tv_sec == modified_.tv_sec && now.st_mtim.tv_nsec == modified_.tv_nsec)
+        return got;
+    changed_ = true;
+    if (onChange_) onChange_(fileName_);
+    return 0;
 }

@@ -1,16 +1,24 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
-#include <cstdio>
+#include <ctime>
+#include <functional>
 
 #include "core/String.h"
 #include "script/Scanner.h"
 
 // One script file and the scanner that reads it. The file stays open while
 // it is read and is read in chunks as scanning moves on, so that a script of
-// any length costs little memory.
-class SourceFile {
+// any length costs little memory. A file that changes while it is read (its
+// size or modification time moves, or it ends before its size said) is
+// reported once through the change handler, and its text ends there: a
+// script rewritten under a run must never make a document of two versions.
+class SourceFile final : private ChunkSource {
 public:
+    using ChangeHandler = std::function<void(const String& path)>;
+
     SourceFile() = default;
     ~SourceFile();
     SourceFile(const SourceFile&) = delete;
@@ -19,11 +27,12 @@ public:
     // Opens the file at path for scanning; false when it is no readable
     // regular file (the empty path never is). The scanner then starts at
     // line 1 and traces decimal escapes on the console.
-    bool load(const String& path, Console* console);
+    bool load(const String& path, Console* console, ChangeHandler onChange = {});
 
     // A descriptor of the file at path when it is a regular file that opens
-    // for reading, else -1. It never blocks: a FIFO or device named in a
-    // script must not hang the run.
+    // for reading, else -1 (errno tells why the open failed; 0 when it was
+    // no such file). It never blocks: a FIFO or device named in a script
+    // must not hang the run.
     static int openRegular(const String& path);
 
     bool hasMoreInput() const { return scanner_.hasMoreInput(); }
@@ -33,8 +42,13 @@ public:
     std::uint32_t size() const { return size_; }
 
 private:
+    std::size_t read(char* into, std::size_t wanted) override;
+
     String fileName_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::uint32_t size_ = 0;
+    timespec modified_{};
+    bool changed_ = false;
+    ChangeHandler onChange_;
     Scanner scanner_;
 };

@@ -1,9 +1,16 @@
 #include "pdf/FontSet.h"
 
-#include <array>
-#include <cstdio>
-#include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "core/FileBytes.h"
+#include "core/ResourceError.h"
 #include "pdf/LibraryCalls.h"
 
 namespace {
@@ -47,18 +54,29 @@ FontKind kindOf(std::string_view baseFont) {
     return FontKind::Symbolic;
 }
 
-// Reads a whole file of at most maxBytes; nullopt when it cannot.
-std::optional<std::string> readFile(const char* path, std::size_t maxBytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= maxBytes) bytes.append(chunk, n);
-    const bool complete = !std::ferror(file) && bytes.size() <= maxBytes;
-    std::fclose(file);
-    if (!complete) return std::nullopt;
-    return bytes;
+// A file libharu can open that holds exactly the given bytes and cannot
+// change: an unnamed file in memory, reached through /proc. libharu keeps
+// the font file open and reads the glyphs it embeds when the document is
+// saved, so the font it is given must be the bytes that were checked. -1
+// where the system offers none (libharu is then given the font's own path).
+int frozenCopy(const std::string& bytes) {
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    const int fd = memfd_create("quorlin-font", MFD_CLOEXEC);
+    if (fd < 0) {
+        throwIfExhausted(errno, "a copy of a font");
+        return -1;
+    }
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            if (errno == ENOMEM || errno == ENOSPC) throw std::bad_alloc();
+            return -1;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return fd;
 }
 
 }  // namespace
@@ -66,12 +84,23 @@ std::optional<std::string> readFile(const char* path, std::size_t maxBytes) {
 String FontSet::load(HPDF_Doc document, const String& path) {
     // libharu is given only files whose tables it can read safely.
     constexpr std::size_t largestFont = 256u << 20;
-    auto bytes = readFile(path.c_str(), largestFont);
+    auto bytes = readFileBytes(path.c_str(), largestFont);
     if (!bytes) return String();
+    const int copy = frozenCopy(*bytes);
     auto file = TrueTypeFont::read(std::move(*bytes));
-    if (!file) return String();
-    const char* name = settled(document, [&] { return HPDF_LoadTTFontFromFile(document, path.c_str(), HPDF_TRUE); });
-    if (!name) return String();
+    if (!file) {
+        if (copy >= 0) ::close(copy);
+        return String();
+    }
+    const std::string loadFrom = copy >= 0 ? "/proc/self/fd/" + std::to_string(copy) : std::string(path.c_str());
+    errno = 0;
+    const char* name = settled(document, [&] { return HPDF_LoadTTFontFromFile(document, loadFrom.c_str(), HPDF_TRUE); });
+    const int openError = errno;
+    if (copy >= 0) ::close(copy);  // libharu holds a descriptor of its own
+    if (!name) {
+        throwIfExhausted(openError, path);
+        return String();
+    }
     loaded_.emplace(name, LoadedFont{std::move(file), {}});  // a file loaded again keeps its first entry
     return String(name);
 }

@@ -216,7 +216,11 @@ bool FontText::printParagraph(HPDF_Doc document, HPDF_Page page, FontSet& fonts,
         }
         const std::string bytes(
             characterBytes(static_cast<std::uint32_t>(line.start), static_cast<std::uint32_t>(line.shown)));
-        settled(document, [&] { return HPDF_Page_TextOut(page, real(line.x), real(line.baseline), bytes.c_str()); });
+        settled(document, [&] {
+            return showText(page, bytes.c_str(), bytes.size(), [&](const char* first) {
+                return HPDF_Page_TextOut(page, real(line.x), real(line.baseline), first);
+            });
+        });
     }
     if (spaced) settled(document, [&] { return HPDF_Page_SetCharSpace(page, 0); });
     return true;

@@ -28,6 +28,8 @@ public:
     HPDF_Font font() const { return font_; }
     // The bytes as a NUL-terminated text, copied only when they are not one.
     const char* cString();
+    // The number of those bytes.
+    std::size_t byteCount() const { return bytes_.size(); }
 
     // The characters of a text prepared with them. Where every character is
     // one byte in both (ASCII through a standard font) they are not listed:

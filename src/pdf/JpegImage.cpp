@@ -8,16 +8,23 @@
 
 #include <csetjmp>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
+
+#include "core/FileBytes.h"
 
 namespace {
 
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf recovery;
+    // Decoding stopped because memory ran out, not because of the file.
+    bool outOfMemory = false;
 };
 
 [[noreturn]] void onError(j_common_ptr info) {
+    if (info->err->msg_code == JERR_OUT_OF_MEMORY) reinterpret_cast<ErrorManager*>(info->err)->outOfMemory = true;
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->recovery, 1);
 }
 
@@ -35,14 +42,9 @@ void onMessage(j_common_ptr info, int level) {
         std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->recovery, 1);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Decodes every scanline; only trivially destructible state lives across the setjmp.
-bool decodes(std::FILE* file, std::vector<JSAMPLE>* row) {
+bool decodes(const std::string& bytes, std::vector<JSAMPLE>* row, ErrorManager& errors) {
     jpeg_decompress_struct info;
-    ErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = onError;
     errors.base.emit_message = onMessage;
@@ -51,10 +53,16 @@ bool decodes(std::FILE* file, std::vector<JSAMPLE>* row) {
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
-    row->resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+    try {
+        row->resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+    } catch (const std::bad_alloc&) {
+        errors.outOfMemory = true;
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     JSAMPROW rows[1] = {row->data()};
     while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, rows, 1);
     jpeg_finish_decompress(&info);
@@ -65,11 +73,18 @@ bool decodes(std::FILE* file, std::vector<JSAMPLE>* row) {
 }  // namespace
 
 HPDF_Image loadJpegImage(HPDF_Doc document, const char* path) {
+    // Read once: the bytes decoded are the bytes embedded.
+    constexpr std::size_t largestJpeg = std::size_t{1} << 30;
+    const auto bytes = readFileBytes(path, largestJpeg);
+    if (!bytes || bytes->empty()) return nullptr;
     {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-        if (!file) return nullptr;
         auto row = std::make_unique<std::vector<JSAMPLE>>();
-        if (!decodes(file.get(), row.get())) return nullptr;
+        ErrorManager errors;
+        if (!decodes(*bytes, row.get(), errors)) {
+            if (errors.outOfMemory) throw std::bad_alloc();
+            return nullptr;
+        }
     }
-    return HPDF_LoadJpegImageFromFile(document, path);
+    return HPDF_LoadJpegImageFromMem(document, reinterpret_cast<const HPDF_BYTE*>(bytes->data()),
+                                     static_cast<HPDF_UINT>(bytes->size()));
 }

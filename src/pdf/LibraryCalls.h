@@ -2,10 +2,13 @@
 
 #include <hpdf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <limits>
+#include <new>
+#include <string>
 
 #include "pdf/LineStyle.h"
 #include "pdf/ParagraphLayout.h"
@@ -15,9 +18,15 @@
 // in the form libharu takes.
 
 // Clears the document's error state, which libharu keeps after any failed
-// call and which makes every later document-level call fail too.
+// call and which makes every later document-level call fail too. A call
+// that failed for want of memory ends the run as running out of memory
+// anywhere does (std::bad_alloc), not as that call's own failure.
 inline void resetLibraryError(HPDF_Doc document) {
-    if (document && HPDF_GetError(document) != HPDF_OK) HPDF_ResetError(document);
+    if (!document) return;
+    const HPDF_STATUS code = HPDF_GetError(document);
+    if (code == HPDF_OK) return;
+    HPDF_ResetError(document);
+    if (code == HPDF_FAILD_TO_ALLOC_MEM) throw std::bad_alloc();
 }
 
 // After a failed call: the library's error code, its error state cleared.
@@ -34,6 +43,30 @@ auto settled(HPDF_Doc document, Call&& call) -> decltype(call()) {
     auto result = call();
     resetLibraryError(document);
     return result;
+}
+
+// Shows a text of length bytes at the current text position, first
+// through show (a TextOut at a point, or ShowText). libharu shows nothing
+// of a text longer than HPDF_LIMIT_MAX_STRING_LEN bytes, and says nothing:
+// a longer text is shown in pieces that continue one another on the line,
+// each cut where a character starts (never before a UTF-8 continuation
+// byte; a single-byte text is cut at most three bytes earlier for that).
+template <typename Show>
+HPDF_STATUS showText(HPDF_Page page, const char* text, std::size_t length, Show&& show) {
+    if (length <= HPDF_LIMIT_MAX_STRING_LEN) [[likely]]
+        return show(text);
+    std::string piece;
+    for (std::size_t at = 0; at < length;) {
+        std::size_t end = std::min(length, at + HPDF_LIMIT_MAX_STRING_LEN);
+        for (std::size_t back = 0; end < length && back < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
+        piece.assign(text + at, end - at);
+        const HPDF_STATUS status = at == 0 ? show(piece.c_str()) : HPDF_Page_ShowText(page, piece.c_str());
+        if (status != HPDF_OK) return status;
+        at = end;
+    }
+    return HPDF_OK;
 }
 
 // A number as libharu takes it. No infinity or NaN may reach libharu (it

@@ -1,6 +1,7 @@
 #include "pdf/OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,15 +14,28 @@
 
 namespace {
 
-// The signals that end a run from outside; a named temporary file is
-// removed before any of them ends the process.
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end a run from outside (all whose default action ends
+// the process, but SIGKILL and SIGSTOP, which cannot be caught, and SIGXFSZ,
+// which the program ignores so that a write beyond a size limit fails).
+// A named temporary file is removed before any of them ends the process.
+// The real-time signals are numbered at run time.
+constexpr int fixedEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                                      SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,
+                                      SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
+constexpr int maxSignal = 65;
+
+template <typename Each>
+void forEachEndingSignal(Each&& each) {
+    for (const int s : fixedEndingSignals) each(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX && s < maxSignal; ++s) each(s);
+}
 
 // What the signal handler removes: kept where a handler can read it safely.
 volatile sig_atomic_t cleanupArmed = 0;
 int cleanupDirectory = -1;
 char cleanupName[32];
-struct sigaction previousActions[sizeof endingSignals / sizeof endingSignals[0]];
+struct sigaction previousActions[maxSignal];
+bool replaced[maxSignal];
 
 void removeTemporaryAndEnd(int signal) {
     if (cleanupArmed) unlinkat(cleanupDirectory, cleanupName, 0);
@@ -29,6 +43,8 @@ void removeTemporaryAndEnd(int signal) {
     raise(signal);
 }
 
+// Signals the process already ignores or handles (a run under nohup, a
+// sanitizer's handlers) are left as they are.
 void armCleanup(int directory, const std::string& name) {
     cleanupDirectory = directory;
     std::strncpy(cleanupName, name.c_str(), sizeof cleanupName - 1);
@@ -36,16 +52,20 @@ void armCleanup(int directory, const std::string& name) {
     struct sigaction action {};
     action.sa_handler = removeTemporaryAndEnd;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < sizeof endingSignals / sizeof endingSignals[0]; ++i)
-        sigaction(endingSignals[i], &action, &previousActions[i]);
+    forEachEndingSignal([&](int s) {
+        replaced[s] = sigaction(s, nullptr, &previousActions[s]) == 0 && previousActions[s].sa_handler == SIG_DFL &&
+                      !(previousActions[s].sa_flags & SA_SIGINFO) && sigaction(s, &action, nullptr) == 0;
+    });
     cleanupArmed = 1;
 }
 
 void disarmCleanup() {
     if (!cleanupArmed) return;
     cleanupArmed = 0;
-    for (std::size_t i = 0; i < sizeof endingSignals / sizeof endingSignals[0]; ++i)
-        sigaction(endingSignals[i], &previousActions[i], nullptr);
+    forEachEndingSignal([](int s) {
+        if (replaced[s]) sigaction(s, &previousActions[s], nullptr);
+        replaced[s] = false;
+    });
 }
 
 // Holds the ending signals back while a few steps must not be cut apart;
@@ -55,7 +75,9 @@ public:
     SignalsHeldBack() {
         sigset_t set;
         sigemptyset(&set);
-        for (const int s : endingSignals) sigaddset(&set, s);
+        forEachEndingSignal([&](int s) { sigaddset(&set, s); });
+        // Faults of the program itself cannot wait.
+        for (const int s : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) sigdelset(&set, s);
         sigprocmask(SIG_BLOCK, &set, &previous_);
     }
     ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -149,6 +171,87 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The kernel's rule for sticky world-writable folders (/tmp): a symbolic
+// link is followed, and a FIFO opened for writing, only when it belongs to
+// the running user or to the folder's owner. The program applies the rule
+// itself, so that it holds whatever the system's settings: a link or FIFO
+// that another user planted cannot send a run's output elsewhere.
+bool plantedByAnother(const struct stat& entry, const std::string& folder) {
+    struct stat parent {};
+    if (stat(folder.c_str(), &parent) != 0) return true;
+    const bool shared = (parent.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return shared && entry.st_uid != geteuid() && entry.st_uid != parent.st_uid;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Where a name leads, found by reading its links only to check each against
+// the rule above and to learn the folder the last one points into; the
+// kernel then resolves the name itself and must reach the same file.
+// A link into /proc (as /dev/stdout leads to /proc/self/fd/1) names an open
+// file: it is left to the kernel, and what it reaches is written into.
+struct Destination {
+    std::string folder;
+    std::string last;
+    bool throughProc = false;
+};
+
+bool walkLinks(const std::string& name, Destination& found) {
+    std::string path = name;
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            if (errno != ENOENT) return false;
+            break;  // a new file, or the missing target of a link
+        }
+        if (!S_ISLNK(info.st_mode)) break;
+        if (hops >= 40 || plantedByAnother(info, folderOf(path))) return false;
+        if (path.compare(0, 6, "/proc/") == 0) {
+            found.throughProc = true;
+            break;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return false;
+        link.resize(static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : folderOf(path) + "/" + link;
+    }
+    found.folder = folderOf(path);
+    found.last = lastComponent(path);
+    return !found.last.empty();
+}
+
+// The folder a copy for a FIFO or device is kept in: TMPDIR, else /tmp;
+// -1 when neither opens (a copy in memory is made then).
+int copyFolder() {
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    for (const char* folder : {fromEnvironment, "/tmp"}) {
+        if (!folder || folder[0] != '/') continue;
+        const int directory = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directory >= 0) return directory;
+    }
+    return -1;
+}
+
+// Makes a folder the working directory while it lives, and the old one again after.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(int directory) : previous_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        entered_ = previous_ >= 0 && fchdir(directory) == 0;
+    }
+    ~WorkingDirectory() {
+        if (entered_ && fchdir(previous_) != 0) std::abort();  // relative names would lead elsewhere
+        if (previous_ >= 0) ::close(previous_);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    int previous_;
+    bool entered_ = false;
+};
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -174,77 +277,90 @@ bool OutputFile::existingFile(const std::string& name, dev_t& device, ino_t& ino
     return true;
 }
 
-bool OutputFile::open(const std::string& name) {
-    // Follows symbolic links to the file they name; a link into /proc (as
-    // /dev/stdout leads to /proc/self/fd/1) names an open file, written into.
-    std::string path = name;
-    for (int hops = 0;; ++hops) {
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT) return false;
-            break;  // a new file, or the missing target of a link
-        }
-        if (S_ISLNK(info.st_mode)) {
-            if (path.compare(0, 6, "/proc/") == 0) {
-                direct_ = true;
-                break;
-            }
-            if (hops >= 40) return false;
-            char link[PATH_MAX];
-            const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-            if (n <= 0) return false;
-            const std::string to(link, static_cast<std::size_t>(n));
-            path = to[0] == '/' ? to : folderOf(path) + "/" + to;
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) return false;
-        direct_ = !S_ISREG(info.st_mode);
-        break;
+int OutputFile::standardStream(const std::string& name) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0) return -1;
+    for (const int stream : {1, 2}) {
+        struct stat open {};
+        if (fstat(stream, &open) == 0 && sameFile(info, open)) return stream;
     }
-    target_ = path;
-    return direct_ ? openDirect() : openReplacement();
+    return -1;
 }
 
-bool OutputFile::openReplacement() {
-    const std::string folder = folderOf(target_);
-    targetName_ = lastComponent(target_);
-    if (targetName_.empty()) return false;
+bool OutputFile::open(const std::string& name) {
+    name_ = name;
+    Destination destination;
+    if (!walkLinks(name, destination)) return false;
+    // The kernel resolves the name as it would for any program of the user.
+    const int reached = ::open(name.c_str(), O_PATH | O_CLOEXEC);
+    if (reached < 0) {
+        if (errno != ENOENT || destination.throughProc) return false;
+        return openReplacement(destination.folder, destination.last, nullptr);
+    }
+    struct stat info {};
+    const bool known = fstat(reached, &info) == 0;
+    ::close(reached);
+    if (!known || S_ISDIR(info.st_mode)) return false;
+    if (const int stream = standardStream(name); stream >= 0) return openDirect(stream);
+    if (destination.throughProc || !S_ISREG(info.st_mode)) {
+        if (S_ISFIFO(info.st_mode) && !destination.throughProc) {
+            struct stat entry {};
+            if (lstat((destination.folder + "/" + destination.last).c_str(), &entry) != 0 || !sameFile(entry, info) ||
+                plantedByAnother(entry, destination.folder))
+                return false;
+        }
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
+        return openDirect(-1);
+    }
+    return openReplacement(destination.folder, destination.last, &info);
+}
+
+bool OutputFile::openReplacement(const std::string& folder, const std::string& last, const struct stat* existing) {
+    targetName_ = last;
     directory_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory_ < 0) directory_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (directory_ < 0) return false;
-    // A replaced file keeps its permission bits; a new one gets the usual ones.
-    struct stat old {};
-    mode_ = fstatat(directory_, targetName_.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777
-                                                                                          : 0666 & ~currentUmask();
-    if (!createTemporary(directory_, 0600)) return false;
-    if (writePath_.empty()) writePath_ = folder + "/" + temporaryName_;
-    return true;
+    // What the walk found must be what the kernel reached: the same file, or
+    // nothing at all for a new one.
+    struct stat found {};
+    const bool there = fstatat(directory_, targetName_.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existing ? !there || !sameFile(found, *existing) : there || errno != ENOENT) return false;
+    // A replaced file keeps its owner, group and mode; a new one gets the usual ones.
+    if (existing) {
+        mode_ = existing->st_mode & 07777;
+        owner_ = existing->st_uid;
+        group_ = existing->st_gid;
+    } else {
+        mode_ = 0666 & ~currentUmask();
+    }
+    return createTemporary(directory_, 0600);
 }
 
-bool OutputFile::openDirect() {
-    // The copy is kept in the temporary folder, unnamed.
-    const char* folder = std::getenv("TMPDIR");
-    if (!folder || folder[0] != '/') folder = "/tmp";
-    const int directory = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return false;
-    directory_ = directory;
-    if (!createTemporary(directory_, 0600)) return false;
-    if (!temporaryName_.empty() && !writePath_.empty()) {
-        // Written through /proc, the copy needs no name at all.
-        unlinkat(directory_, temporaryName_.c_str(), 0);
-        temporaryName_.clear();
-        disarmCleanup();
+bool OutputFile::openDirect(int stream) {
+    direct_ = true;
+    stream_ = stream;
+    directory_ = copyFolder();
+    if (directory_ >= 0 && createTemporary(directory_, 0600)) {
+        if (!temporaryName_.empty() && haveProcFd()) {
+            // Written through /proc, the copy needs no name at all.
+            unlinkat(directory_, temporaryName_.c_str(), 0);
+            temporaryName_.clear();
+            disarmCleanup();
+        }
+        return true;
     }
-    if (writePath_.empty()) writePath_ = std::string(folder) + "/" + temporaryName_;
-    return true;
+    discardTemporary();
+    // No folder for the copy: it is kept in memory, reached through /proc.
+    if (!haveProcFd()) return false;
+    temporary_ = memfd_create("quorlin", MFD_CLOEXEC);
+    return temporary_ >= 0;
 }
 
 // Creates the file libharu writes, unnamed where the folder's file system
 // allows it (nothing can be left behind then, whatever ends the run).
-// writePath_ is set when the file can be reached through /proc.
 bool OutputFile::createTemporary(int directory, mode_t mode) {
-    const bool viaProc = haveProcFd();
-    if (allowUnnamed_ && viaProc) temporary_ = openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (allowUnnamed_ && haveProcFd()) temporary_ = openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     for (int attempt = 0; temporary_ < 0 && attempt < 100; ++attempt) {
         const std::string name = temporaryName();
         armCleanup(directory, name);
@@ -256,19 +372,31 @@ bool OutputFile::createTemporary(int directory, mode_t mode) {
         disarmCleanup();
         if (errno != EEXIST) return false;
     }
+    return temporary_ >= 0;
+}
+
+bool OutputFile::write(const std::function<bool(const char* path)>& save) {
     if (temporary_ < 0) return false;
-    if (viaProc) writePath_ = procPath(temporary_);
-    return true;
+    if (haveProcFd()) return save(procPath(temporary_).c_str());
+    const WorkingDirectory inFolder(directory_);
+    return inFolder.entered() && save(temporaryName_.c_str());
 }
 
 bool OutputFile::commit() {
-    const bool done = direct_ ? commitDirect() : commitReplacement();
+    const bool done = temporary_ >= 0 && (direct_ ? commitDirect() : commitReplacement());
     discardTemporary();
     return done;
 }
 
 bool OutputFile::commitReplacement() {
-    if (!isWholePdf(temporary_) || fsync(temporary_) != 0 || fchmod(temporary_, mode_) != 0) return false;
+    if (!isWholePdf(temporary_) || fsync(temporary_) != 0) return false;
+    // The owner first: changing it clears the set-user and set-group bits.
+    // Only root may give a file away (and some file systems keep no owners):
+    // where it cannot be kept, the new file is the user's own, as it would be
+    // had the user written it.
+    if (owner_ != static_cast<uid_t>(-1) && fchown(temporary_, owner_, group_) != 0)
+        (void)!fchown(temporary_, static_cast<uid_t>(-1), group_);
+    if (fchmod(temporary_, mode_) != 0) return false;
     const SignalsHeldBack heldBack;
     if (temporaryName_.empty()) {
         // An unnamed file gets a name only for the moment of the rename.
@@ -301,9 +429,19 @@ bool OutputFile::commitDirect() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &previous);
-    int out;
-    do out = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    while (out < 0 && errno == EINTR);
+    int out = stream_;
+    if (out < 0) {
+        // Opened as a shell's "> name" opens it, so that the kernel's own
+        // rules for FIFOs in shared folders apply as well; it must still be
+        // the FIFO or device that was checked.
+        do out = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        while (out < 0 && errno == EINTR);
+        struct stat opened {};
+        if (out >= 0 && (fstat(out, &opened) != 0 || opened.st_dev != device_ || opened.st_ino != inode_)) {
+            ::close(out);
+            out = -1;
+        }
+    }
     bool written = out >= 0;
     char buffer[1 << 16];
     for (off_t at = 0; written;) {
@@ -316,7 +454,7 @@ bool OutputFile::commitDirect() {
     }
     struct stat info {};
     if (written && fstat(out, &info) == 0 && S_ISREG(info.st_mode)) written = fsync(out) == 0;
-    if (out >= 0 && ::close(out) != 0) written = false;
+    if (out >= 0 && out != stream_ && ::close(out) != 0) written = false;
     sigaction(SIGPIPE, &previous, nullptr);
     return written;
 }

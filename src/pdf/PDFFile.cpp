@@ -77,8 +77,8 @@ bool PDFFile::save() {
     // Nothing is written unless all of it is: see OutputFile.
     OutputFile output;
     if (!output.open(outputPath_.c_str())) return false;
-    const bool written =
-        settled(document(), [&] { return HPDF_SaveToFile(document(), output.writePath().c_str()); }) == HPDF_OK;
+    const bool written = output.write(
+        [&](const char* path) { return settled(document(), [&] { return HPDF_SaveToFile(document(), path); }) == HPDF_OK; });
     return written && output.commit();
 }
 
@@ -217,10 +217,16 @@ bool PDFFile::printLines(double x, double y, const double* angle, const String& 
         if (right) lineX -= text_.width(document());
         const HPDF_STATUS status = settled(document(), [&]() -> HPDF_STATUS {
             if (!fonts_.setOnPage(document(), page(), text_.font())) return HPDF_PAGE_INVALID_FONT;
-            if (!angle) return HPDF_Page_TextOut(page(), real(lineX), real(lineY), text_.cString());
+            const char* line = text_.cString();
+            if (!angle)
+                return showText(page(), line, text_.byteCount(), [&](const char* first) {
+                    return HPDF_Page_TextOut(page(), real(lineX), real(lineY), first);
+                });
             const HPDF_STATUS placed =
                 HPDF_Page_SetTextMatrix(page(), cosine, sine, -sine, cosine, real(lineX), real(lineY));
-            return placed == HPDF_OK ? HPDF_Page_ShowText(page(), text_.cString()) : placed;
+            if (placed != HPDF_OK) return placed;
+            return showText(page(), line, text_.byteCount(),
+                            [&](const char* first) { return HPDF_Page_ShowText(page(), first); });
         });
         if (status != HPDF_OK) {
             fail("Unable to print text to document");

@@ -1,12 +1,16 @@
 #include "pdf/PngImage.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "core/FileBytes.h"
 
 namespace {
 
@@ -24,10 +28,21 @@ struct Decoded {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int channels = 0;
+    // Decoding stopped because memory ran out, not because of the file.
+    bool outOfMemory = false;
 };
 
 void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void onWarning(png_structp, png_const_charp) {}
+
+// libpng's (and its zlib stream's) memory, taken so that a failed
+// allocation is told apart from a damaged file.
+png_voidp allocate(png_structp png, png_alloc_size_t size) {
+    void* memory = std::malloc(size);
+    if (!memory) static_cast<Decoded*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return memory;
+}
+void release(png_structp, png_voidp memory) { std::free(memory); }
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -41,6 +56,7 @@ unsigned char* rowStorage(Decoded* d, png_uint_32 y, png_size_t rowBytes) {
         if (row.empty()) row.resize(rowBytes);
         return row.data();
     } catch (const std::bad_alloc&) {
+        d->outOfMemory = true;
         return nullptr;
     }
 }
@@ -48,8 +64,12 @@ unsigned char* rowStorage(Decoded* d, png_uint_32 y, png_size_t rowBytes) {
 // Fills d from the file; false on any decoding failure. Only trivially
 // destructible locals live across the setjmp.
 bool decode(std::FILE* file, Decoded* d) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-    if (!png) return false;
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, d, allocate, release);
+    if (!png) {
+        d->outOfMemory = true;
+        return false;
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -97,21 +117,25 @@ bool decode(std::FILE* file, Decoded* d) {
 }  // namespace
 
 HPDF_Image loadPngImage(HPDF_Doc document, const char* path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file) return nullptr;
+    const int fd = openInput(path);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        throw std::bad_alloc();
+    }
     auto d = std::make_unique<Decoded>();
-    if (!decode(file.get(), d.get())) return nullptr;
+    if (!decode(file.get(), d.get())) {
+        if (d->outOfMemory) throw std::bad_alloc();
+        return nullptr;
+    }
 
     // Split the pixels into colour samples and, where present, alpha samples.
     const bool hasAlpha = d->channels == 2 || d->channels == 4;
     const int colourChannels = hasAlpha ? d->channels - 1 : d->channels;
     const std::size_t pixels = static_cast<std::size_t>(d->width) * d->height;
-    try {
-        d->colour.resize(pixels * static_cast<std::size_t>(colourChannels));
-        if (hasAlpha) d->alpha.resize(pixels);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    d->colour.resize(pixels * static_cast<std::size_t>(colourChannels));
+    if (hasAlpha) d->alpha.resize(pixels);
     // Every row has been reached by some pass; one that was not stays zero.
     const std::size_t rowBytes = static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->channels);
     for (std::size_t y = 0; y < d->rows.size(); ++y) {

@@ -18,7 +18,7 @@ constexpr std::uint32_t chunkSize = 1u << 14;
 }  // namespace
 
 void Scanner::init(const char* text, std::uint32_t length, Console* console) {
-    file_ = nullptr;
+    source_ = nullptr;
     console_ = console;
     length_ = text ? length : 0;
     // The bytes are kept with a NUL after them, which stops every scanning
@@ -38,15 +38,15 @@ void Scanner::init(const char* text, std::uint32_t length, Console* console) {
     peeked_.valid = false;
 }
 
-void Scanner::initStream(std::FILE* file, std::uint32_t length, Console* console) {
+void Scanner::initStream(ChunkSource& source, std::uint32_t length, Console* console) {
     init(nullptr, 0, console);
-    file_ = file;
+    source_ = &source;
     length_ = length;
 }
 
 const char* Scanner::more(const char* p) {
     const std::uint32_t end = base_ + static_cast<std::uint32_t>(limit_ - window_);
-    if (!file_ || end >= length_) return nullptr;
+    if (!source_ || end >= length_) return nullptr;
     // The bytes from keepFrom_ on move to the buffer's start, and the next
     // chunk is read after them.
     const auto keep = static_cast<std::size_t>(limit_ - keepFrom_);
@@ -67,7 +67,7 @@ const char* Scanner::more(const char* p) {
     }
     const std::size_t room = bufferSize_ - keep - readSlack;
     const std::size_t wanted = std::min<std::size_t>(room, length_ - end);
-    const std::size_t got = std::fread(buffer_.get() + keep, 1, wanted, file_);
+    const std::size_t got = source_->read(buffer_.get() + keep, wanted);
     // The NUL mark after the bytes at hand, and the slack after it set too.
     std::memset(buffer_.get() + keep + got, 0, readSlack);
     window_ = buffer_.get();
@@ -75,7 +75,7 @@ const char* Scanner::more(const char* p) {
     keepFrom_ = window_;
     limit_ = window_ + keep + got;
     if (got == 0) {
-        length_ = end;  // the file ended before its size said: it ends here
+        length_ = end;  // the text ended before its length said: it ends here
         return nullptr;
     }
     return window_ + pOffset;

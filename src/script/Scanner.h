@@ -2,13 +2,24 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "script/Token.h"
 
 class Console;
+
+// Where the bytes of a script read in chunks come from. read() gives up to
+// wanted bytes, as many as it can; 0 ends the text where the scanner stands
+// (the source itself tells why, if that is not the end it announced).
+class ChunkSource {
+public:
+    virtual std::size_t read(char* into, std::size_t wanted) = 0;
+
+protected:
+    ~ChunkSource() = default;
+};
 
 // Cuts the bytes of one script file into tokens, one at a time. Never reports
 // an error and never reads past the end of the text: bytes that start no
@@ -34,9 +45,9 @@ public:
     // Starts over on a copy of the given bytes: position 0, line 1. Decimal
     // escapes are traced on the console (not at all when it is null).
     void init(const char* text, std::uint32_t length, Console* console);
-    // Starts over on a file of the given length, read from its current
-    // offset as needed (the file is not owned).
-    void initStream(std::FILE* file, std::uint32_t length, Console* console);
+    // Starts over on a text of the given length, read from the source in
+    // chunks as needed (the source is not owned).
+    void initStream(ChunkSource& source, std::uint32_t length, Console* console);
 
     // True while at least two unread bytes remain: a file's last byte never
     // counts as remaining input.
@@ -130,7 +141,7 @@ private:
     int line_ = 1;
     // Where the token being scanned starts: more() keeps it.
     const char* keepFrom_ = nullptr;
-    std::FILE* file_ = nullptr;
+    ChunkSource* source_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t bufferSize_ = 0;
     Console* console_ = nullptr;

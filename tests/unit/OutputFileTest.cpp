@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,8 +66,10 @@ TEST_F(OutputFileTest, ReplacesOnlyWithAWholePdf) {
         std::ofstream(target, std::ios::trunc) << "old";
         OutputFile output(row.unnamed);
         ASSERT_TRUE(output.open(target.string()));
-        EXPECT_EQ(output.writePath().rfind("/proc/self/fd/", 0), 0u);
-        std::ofstream(output.writePath(), std::ios::binary) << row.written;
+        ASSERT_TRUE(output.write([&](const char* path) {
+            EXPECT_EQ(std::string(path).rfind("/proc/self/fd/", 0), 0u);
+            return static_cast<bool>(std::ofstream(path, std::ios::binary) << row.written);
+        }));
         EXPECT_EQ(output.commit(), row.replaced) << row.unnamed << " " << row.written.size();
         EXPECT_EQ(contents(target), row.replaced ? row.written : "old");
         EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -75,23 +78,37 @@ TEST_F(OutputFileTest, ReplacesOnlyWithAWholePdf) {
     }
 }
 
-// A named temporary file is removed when a signal ends the process.
+// A named temporary file is removed when any signal that ends the process
+// from outside arrives; a signal the process ignores (a run under nohup)
+// stays ignored, and the save goes on.
 TEST_F(OutputFileTest, SignalRemovesANamedTemporaryFile) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const struct {
+        int signal;
+        bool ignored;
+    } rows[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},   {SIGQUIT, false},
+                {SIGALRM, false}, {SIGXCPU, false}, {SIGUSR1, false},  {SIGUSR2, false},
+                {SIGPIPE, false}, {SIGPROF, false}, {SIGRTMIN, false}, {SIGHUP, true}};
+    for (const auto& row : rows) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const struct rlimit noCore {};
+            setrlimit(RLIMIT_CORE, &noCore);
+            if (row.ignored) signal(row.signal, SIG_IGN);
             OutputFile output(false);
             if (!output.open(target.string())) _exit(2);
-            std::ofstream(output.writePath(), std::ios::binary) << "half a PDF";
-            raise(signal);
-            _exit(3);
+            output.write([](const char* path) { return static_cast<bool>(std::ofstream(path) << "half a PDF"); });
+            raise(row.signal);
+            _exit(output.commit() ? 4 : 3);
         }
         int status = 0;
         waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+        if (row.ignored)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << row.signal << " " << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << row.signal << " " << status;
         EXPECT_EQ(contents(target), "old");
-        EXPECT_EQ(files(), 1u) << signal;
+        EXPECT_EQ(files(), 1u) << row.signal;
     }
 }
 
