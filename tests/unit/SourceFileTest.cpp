@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,6 +72,53 @@ TEST(SourceFile, LongTokensAcrossChunkBoundaries) {
         EXPECT_EQ(std::string(next(file.scanner()).text.view()), longWord) << padding;
         EXPECT_EQ(std::string(next(file.scanner()).text.view()), word) << padding;
         EXPECT_EQ(next(file.scanner()).kind, TokenKind::EndOfInput);
+    }
+    fs::remove(path);
+}
+
+// A file that changes after the first chunk was read is reported once, by
+// name, and its text ends; an untouched file of the same length is not.
+TEST(SourceFile, ChangesWhileReadingAreReported) {
+    const fs::path path = fs::temp_directory_path() / ("quorlin-change-" + std::to_string(::getpid()) + ".qs");
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "w" + std::to_string(i) + " ";
+    const struct {
+        const char* change;
+        void (*apply)(const fs::path&, const std::string&);
+        bool reported;
+    } rows[] = {
+        {"none", [](const fs::path&, const std::string&) {}, false},
+        {"cut short", [](const fs::path& p, const std::string& t) { fs::resize_file(p, t.size() / 2); }, true},
+        {"rewritten, same size",
+         [](const fs::path& p, const std::string& t) {
+             std::ofstream(p, std::ios::binary | std::ios::trunc) << std::string(t.size(), 'z');
+             // The modification time must move even on a coarse clock.
+             fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(5));
+         },
+         true},
+        {"grown", [](const fs::path& p, const std::string&) { std::ofstream(p, std::ios::app) << "more"; }, true},
+    };
+    for (const auto& row : rows) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        SourceFile file;
+        int reports = 0;
+        std::string reportedName;
+        ASSERT_TRUE(file.load(path.c_str(), nullptr, [&](const String& name) {
+            ++reports;
+            reportedName = std::string(name.view());
+        }));
+        EXPECT_EQ(std::string(next(file.scanner()).text.view()), "w0");
+        row.apply(path, text);
+        int tokens = 1;
+        while (next(file.scanner()).kind != TokenKind::EndOfInput) ++tokens;
+        EXPECT_EQ(next(file.scanner()).kind, TokenKind::EndOfInput);
+        EXPECT_EQ(reports, row.reported ? 1 : 0) << row.change;
+        if (row.reported) {
+            EXPECT_EQ(reportedName, path.string());
+            EXPECT_LT(tokens, 20000) << row.change;
+        } else {
+            EXPECT_EQ(tokens, 20000);
+        }
     }
     fs::remove(path);
 }
