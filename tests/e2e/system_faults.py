@@ -781,9 +781,10 @@ def limited(limits):
 
 
 def pictures_in(path):
-    """How many pictures pdfimages finds in the PDF."""
+    """How many pictures pdfimages finds in the PDF (a picture's soft mask
+    is not one of its own)."""
     listing = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True).stdout
-    return sum(1 for line in listing.splitlines()[2:] if line.strip())
+    return sum(1 for line in listing.splitlines()[2:] if len(line.split()) > 2 and line.split()[2] == "image")
 
 
 def exhausted(quorlin, work, sanitized):
