@@ -278,10 +278,8 @@ bool OutputFile::existingFile(const std::string& name, dev_t& device, ino_t& ino
 }
 
 int OutputFile::standardStream(const std::string& name) {
-    // A device (a terminal, /dev/null) keeps no offset worth keeping: it is
-    // opened and written like any other device.
     struct stat info {};
-    if (stat(name.c_str(), &info) != 0 || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return -1;
+    if (stat(name.c_str(), &info) != 0) return -1;
     for (const int stream : {1, 2}) {
         struct stat open {};
         if (fstat(stream, &open) == 0 && sameFile(info, open)) return stream;

@@ -51,8 +51,8 @@ public:
     // (through symbolic links); false when there is none yet.
     static bool existingFile(const std::string& name, dev_t& device, ino_t& inode);
     // 1 or 2 when saving to name would write the process's standard output
-    // or error (the same file or pipe: /dev/stdout, or the file it was
-    // redirected to; a device does not count), else -1.
+    // or error (the same file, pipe or device: /dev/stdout, or the file it
+    // was redirected to), else -1.
     static int standardStream(const std::string& name);
 
 private:
