@@ -13,6 +13,7 @@ void Console::endLine() {
 }
 
 void Console::banner() {
+    if (quiet_) return;
     write("Quorlin Compiler [Version ");
     write(versionText);
     write("]");
@@ -34,13 +35,23 @@ void Console::version() {
     endLine();
 }
 
-void Console::help() {
+void Console::help(const char* options) {
     usage();
+    write(options);
     write("The script language, the run log and the search for files: man quorlin");
     endLine();
 }
 
+void Console::usageError(const char* problem) {
+    std::fflush(out_);
+    std::fprintf(stderr, "quorlin: %s\n", problem);
+    std::fputs("Usage: quorlin [options] \"inputfile.txt\" \"outputfile.pdf\" [\"logfile.log\"]\n", stderr);
+    std::fputs("quorlin --help lists the options.\n", stderr);
+    std::fflush(stderr);
+}
+
 void Console::pageCounter(int pages) {
+    if (quiet_) return;
     write("\b\b\b\b\b\b\b\b\b\b\b\b\b");
     std::fflush(out_);
     write("Page: ");
@@ -63,6 +74,7 @@ void Console::errorLine(int line, const String& message) {
 }
 
 void Console::totalTime(const String& elapsed) {
+    if (quiet_) return;
     write("Total Time: ");
     write(elapsed.c_str());
     endLine();

@@ -25,8 +25,14 @@ public:
     void usage();
     // The answer to --version.
     void version();
-    // The answer to --help.
-    void help();
+    // The answer to --help: the usage text, the options, and where the
+    // language is described.
+    void help(const char* options);
+    // A malformed command line, on standard error: the problem, the usage
+    // line and where the options are listed.
+    void usageError(const char* problem);
+    // Quiet: no banner, page counter or total time (errors are still shown).
+    void setQuiet(bool quiet) { quiet_ = quiet; }
     // The page counter after a page was added: thirteen backspaces wipe the
     // previous counter on a terminal, then "Page: " and the count.
     void pageCounter(int pages);
@@ -45,4 +51,5 @@ private:
     void write(const char* text) { std::fputs(text, out_); }
 
     std::FILE* out_;
+    bool quiet_ = false;
 };

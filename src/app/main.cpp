@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "app/Console.h"
 #include "app/RunLog.h"
+#include "app/Options.h"
 #include "app/RunTimer.h"
 #include "compiler/Compiler.h"
 #include "pdf/OutputFile.h"
@@ -27,12 +30,12 @@ String programDirectory(const char* argv0) {
 }
 
 // Where the console text goes: standard output, unless the PDF goes
-// there (`quorlin s.qs /dev/stdout > out.pdf`); then standard error, or
-// standard output when the PDF goes to standard error. When both streams
-// are the file the PDF goes to, the console is dropped (the run log still
-// tells how the run went): nothing may be written into the PDF.
-std::FILE* consoleFor(const char* outputName) {
-    const int stream = OutputFile::standardStream(outputName);
+// there (`-`, or `quorlin s.qs /dev/stdout > out.pdf`); then standard
+// error, or standard output when the PDF goes to standard error. When both
+// streams are the file the PDF goes to, the console is dropped (the run log
+// still tells how the run went): nothing may be written into the PDF.
+std::FILE* consoleFor(const std::string& outputName) {
+    const int stream = outputName == "-" ? 1 : OutputFile::standardStream(outputName);
     if (stream < 0) return stdout;
     std::FILE* other = stream == 1 ? stderr : stdout;
     struct stat a {};
@@ -41,6 +44,11 @@ std::FILE* consoleFor(const char* outputName) {
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     return nowhere ? nowhere : other;
 }
+
+// The exit status: always 0 unless --exit-status asks for 0 (success),
+// 1 (the compilation failed) or 2 (a usage error, or an input or output
+// that cannot be read or written).
+int exitStatus(const Options& options, int status) { return options.exitStatus ? status : 0; }
 
 }  // namespace
 
@@ -63,22 +71,26 @@ int main(int argc, char** argv) {
     // not end the process before the run log is written.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    // Console output is flushed at each end of line; nothing else needs a
-    // line buffer, and a full buffer keeps the page counter cheap.
-    std::FILE* consoleStream = argc >= 3 ? consoleFor(argv[2]) : stdout;
-    static char consoleBuffer[1 << 16];
-    std::setvbuf(consoleStream, consoleBuffer, _IOFBF, sizeof consoleBuffer);
-
-    Console console(consoleStream);
-    // A single --version or --help answers and ends; an input file of that
-    // name is still reachable as ./--version.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        console.version();
+    const CommandLine line = parseCommandLine(argc, argv);
+    const Options& options = line.options;
+    if (line.action == CommandLine::Action::Version || line.action == CommandLine::Action::Help) {
+        Console console(stdout);
+        if (line.action == CommandLine::Action::Version) console.version();
+        else console.help(optionSummary());
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        console.help();
-        return 0;
+
+    // Console output is flushed at each end of line; nothing else needs a
+    // line buffer, and a full buffer keeps the page counter cheap.
+    std::FILE* consoleStream = options.positional.size() >= 2 ? consoleFor(options.positional[1]) : stdout;
+    static char consoleBuffer[1 << 16];
+    std::setvbuf(consoleStream, consoleBuffer, _IOFBF, sizeof consoleBuffer);
+    Console console(consoleStream);
+    console.setQuiet(options.quiet);
+
+    if (line.action == CommandLine::Action::UsageError) {
+        console.usageError(line.problem.c_str());
+        return exitStatus(options, 2);
     }
 
     Compiler compiler(console);
@@ -89,24 +101,27 @@ int main(int argc, char** argv) {
     RunTimer timer;
     timer.start();
     console.banner();
-    if (argc < 3) {
+    if (line.action == CommandLine::Action::Usage) {
         console.usage();
-        return 0;
+        return exitStatus(options, 2);
     }
 
-    const char* inputName = argv[1];
-    const char* outputName = argv[2];
-    const char* logName = (argc == 4 && argv[3][0] != '\0') ? argv[3] : nullptr;
+    const std::string& inputName = options.positional[0];
+    const std::string& outputName = options.positional[1];
+    const std::optional<std::string> logName = options.logName();
 
-    compiler.compile(outputName, inputName, programDirectory(argv[0]));
+    compiler.pdf.setDocumentInfo(options.info);
+    compiler.defines = options.defines;
+    compiler.dataFile = options.dataFile;
+    compiler.compile(outputName.c_str(), inputName.c_str(), programDirectory(argv[0]));
 
-    console.endLine();
+    if (!options.quiet) console.endLine();
     timer.stop();
     RunReport report;
     report.failed = compiler.hasError();
     report.elapsed = timer.elapsedText();
-    report.inputName = inputName;
-    report.outputName = outputName;
+    report.inputName = inputName.c_str();
+    report.outputName = outputName.c_str();
     if (report.failed) {
         report.errorLine = compiler.errorLine();
         report.errorMessage = compiler.errorMessage();
@@ -114,7 +129,7 @@ int main(int argc, char** argv) {
     }
     // A run log never replaces the script, a file the run read or the output:
     // it counts as a log that cannot be created.
-    if (logName && !compiler.isRunFile(logName)) writeRunLog(logName, report);
+    if (logName && !compiler.isRunFile(logName->c_str())) writeRunLog(logName->c_str(), report);
     console.totalTime(report.elapsed);
-    return 0;
+    return exitStatus(options, !report.failed ? 0 : compiler.callerFault() ? 2 : 1);
 }

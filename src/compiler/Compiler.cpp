@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "core/ResourceError.h"
@@ -195,6 +196,70 @@ bool Compiler::isRunFile(const char* name) const {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool Compiler::pushStandardInput() {
+    // Read whole first: a pipe has no length to read it by.
+    std::string bytes;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(0, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() >= UINT32_MAX) return false;
+    }
+    auto file = std::make_unique<SourceFile>();
+    file->loadBytes("-", bytes, &console_);
+    includeStack_.push_back(std::move(file));
+    return true;
+}
+
+bool Compiler::declareCallerValues() {
+    callerValues_.clear();
+    if (!dataFile.empty()) {
+        std::string problem;
+        if (!readDataFile(dataFile, callerValues_, problem)) {
+            reportError(String("Unable to read data file '") + dataFile.c_str() + "': " + problem.c_str());
+            callerFault_ = true;
+            return false;
+        }
+    }
+    for (const auto& [name, text] : defines)
+        callerValues_.push_back(CallerValue{name, Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))),
+                                            true, "-D " + name + "=" + text});
+    callerValueOf_.clear();
+    for (std::uint32_t i = 0; i < callerValues_.size(); ++i) {
+        const String name = String::fromBytes(callerValues_[i].name.data(), static_cast<std::uint32_t>(callerValues_[i].name.size()));
+        const std::uint32_t variable = variables.declare(name);
+        variables.assign(variable, callerValues_[i].value);
+        if (callerValueOf_.size() <= variable) callerValueOf_.resize(variable + 1, 0);
+        callerValueOf_[variable] = i + 1;  // a name given twice: the later value holds
+    }
+    return true;
+}
+
+void Compiler::holdCallerValue(std::uint32_t variable) {
+    heldVariable_ = variable < callerValueOf_.size() && callerValueOf_[variable] ? std::int64_t{variable} : -1;
+}
+
+bool Compiler::keepHeldValue(std::uint32_t variable, const Value& assigned) {
+    if (heldVariable_ != std::int64_t{variable}) return false;
+    heldVariable_ = -1;
+    const CallerValue& given = callerValues_[callerValueOf_[variable] - 1];
+    const ValueType kind = assigned.type();
+    if (!given.typedByDefault || (kind != ValueType::Integer && kind != ValueType::Real)) return true;
+    const std::string text(variables.at(variable).text().view());
+    if (!isNumberOfKind(text, kind)) {
+        reportFatalError(String(given.origin.c_str()) + ": the script's default for " + given.name.c_str() + " is " +
+                         (kind == ValueType::Integer ? "a whole number" : "a number") + ", and this value is not one");
+        callerFault_ = true;
+        return true;
+    }
+    Value typed(kind, variables.at(variable).text());
+    variables.assign(variable, typed);
+    return true;
+}
+
 bool Compiler::compileScript(const char* outputName, const char* inputName, const String& programDirectory) {
     pagesRequested = 0;
     outputName_ = outputName;
@@ -207,8 +272,12 @@ bool Compiler::compileScript(const char* outputName, const char* inputName, cons
     errorText_ = "";
     searchDirectories.emplace_back(programDirectory);
 
-    if (!pushFile(locateFile(inputName))) {
+    callerFault_ = false;
+    heldVariable_ = -1;
+    const bool standardInput = std::strcmp(inputName, "-") == 0;
+    if (!(standardInput ? pushStandardInput() : pushFile(locateFile(inputName)))) {
         reportError(String("Unable to open input file ") + inputName);
+        callerFault_ = true;
         return false;
     }
 
@@ -222,18 +291,24 @@ bool Compiler::compileScript(const char* outputName, const char* inputName, cons
     }
     statementTokens.clear();
     variables.clear();
+    if (!declareCallerValues()) return false;
 
     for (;;) {
         if (!hasMoreInput()) {
             // The PDF must never replace a script, font or picture the run read.
-            if (const String input = inputAt(outputName); !input.empty()) {
+            if (const String input = std::strcmp(outputName, "-") == 0 ? String() : inputAt(outputName);
+                !input.empty()) {
                 pdf.close();
                 reportError(String("Unable to save output to file: it is the input file '") + input + "'");
+                callerFault_ = true;
                 return true;
             }
             const bool saved = pdf.save();
             pdf.close();
-            if (!saved) reportError("Unable to save output to file");
+            if (!saved) {
+                reportError("Unable to save output to file");
+                callerFault_ = true;
+            }
             return true;
         }
         // A statement's value is dropped: one that held a long text (a long

@@ -6,6 +6,7 @@
 
 #include "app/Console.h"
 #include "compiler/Path.h"
+#include "compiler/CallerValues.h"
 #include "compiler/SourceFile.h"
 #include "core/String.h"
 #include "core/Value.h"
@@ -94,6 +95,26 @@ public:
 
     Console& console() { return console_; }
 
+    // What the caller gives the script before it runs: -D NAME=VALUE in
+    // order, and a --data file (empty for none); set before compile.
+    std::vector<std::pair<std::string, std::string>> defines;
+    std::string dataFile;
+    // At a VAR statement of a name the caller gave: the assignment that is
+    // part of the statement is evaluated but keeps the caller's value (see
+    // keepCallerValue).
+    void holdCallerValue(std::uint32_t variable);
+    // Instead of assigning a held variable: checks a -D value against the
+    // kind of the default that would have been assigned; false when the
+    // assignment is none of that (the value is stored as usual then).
+    bool keepCallerValue(std::uint32_t variable, const Value& assigned) {
+        return heldVariable_ >= 0 && keepHeldValue(variable, assigned);
+    }
+    // The statement ended: no assignment is held any more.
+    void releaseCallerHold() { heldVariable_ = -1; }
+    // Whether the failure was the caller's, not the script's: the input or
+    // output cannot be read or written, the data does not fit the script.
+    bool callerFault() const { return callerFault_; }
+
     std::vector<Path> searchDirectories;
     VariableTable variables;
     int pagesRequested = 0;
@@ -104,6 +125,9 @@ public:
 
 private:
     bool compileScript(const char* outputName, const char* inputName, const String& programDirectory);
+    bool declareCallerValues();
+    bool keepHeldValue(std::uint32_t variable, const Value& assigned);
+    bool pushStandardInput();
     bool anyFileHasInput() const;
 
     Console& console_;
@@ -113,6 +137,12 @@ private:
     // The files locateFile found, by device and inode, with the path found.
     std::map<std::pair<std::uint64_t, std::uint64_t>, String> inputFiles_;
     String outputName_;
+    std::vector<CallerValue> callerValues_;
+    // For each variable, one more than the index of the caller's value it
+    // holds (0: none).
+    std::vector<std::uint32_t> callerValueOf_;
+    std::int64_t heldVariable_ = -1;
+    bool callerFault_ = false;
     struct {
         bool exists = false;
         std::uint64_t device = 0;

@@ -68,3 +68,12 @@ std::size_t SourceFile::read(char* into, std::size_t wanted) {
     if (onChange_) onChange_(fileName_);
     return 0;
 }
+
+void SourceFile::loadBytes(const String& name, const std::string& bytes, Console* console) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    fileName_ = name;
+    changed_ = false;
+    size_ = static_cast<std::uint32_t>(bytes.size());
+    scanner_.init(bytes.data(), size_, console);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string>
 
 #include "core/String.h"
 #include "script/Scanner.h"
@@ -28,6 +29,8 @@ public:
     // regular file (the empty path never is). The scanner then starts at
     // line 1 and traces decimal escapes on the console.
     bool load(const String& path, Console* console, ChangeHandler onChange = {});
+    // Scans the given bytes (a script read from standard input) under the name.
+    void loadBytes(const String& name, const std::string& bytes, Console* console);
 
     // A descriptor of the file at path when it is a regular file that opens
     // for reading, else -1 (errno tells why the open failed; 0 when it was

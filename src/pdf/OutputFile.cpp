@@ -289,6 +289,7 @@ int OutputFile::standardStream(const std::string& name) {
 
 bool OutputFile::open(const std::string& name) {
     name_ = name;
+    if (name == "-") return openDirect(1);  // standard output
     Destination destination;
     if (!walkLinks(name, destination)) return false;
     // The kernel resolves the name as it would for any program of the user.

@@ -74,6 +74,7 @@ bool PDFFile::setEncoding(const String& name) {
 
 bool PDFFile::save() {
     if (!isOpen_) return false;
+    writeDocumentInfo(document(), info_);
     // Nothing is written unless all of it is: see OutputFile.
     OutputFile output;
     if (!output.open(outputPath_.c_str())) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "pdf/DocumentInfo.h"
 #include "pdf/DocumentHandle.h"
 #include "pdf/FontSet.h"
 #include "pdf/FontText.h"
@@ -39,6 +40,8 @@ public:
     // Writes the document to the output path, all of it or nothing (see
     // OutputFile); false when the file could not be written whole.
     bool save();
+    // What the document information is to hold, written at the save.
+    void setDocumentInfo(const DocumentInfo& info) { info_ = info; }
     // Frees the document; harmless when none is open.
     void close();
     // The number of pages added to the document.
@@ -125,6 +128,7 @@ private:
     bool isOpen_ = false;
     DocumentHandle document_;
     String outputPath_;
+    DocumentInfo info_;
     std::vector<HPDF_Page> pages_;
     int currentPage_ = 0;
     // The pictures of the open document; they belong to it and go with it.

@@ -49,7 +49,7 @@ void assignTo(Compiler& compiler, std::uint32_t at, Value& result) {
         result.reset();
         return;
     }
-    compiler.variables.assign(at, result);
+    storeAssignment(compiler, at, result);
 }
 
 // Whether the next token is certainly an '=', seen in the bytes at hand
@@ -130,7 +130,15 @@ void literalValue(TokenKind kind, String& text, Value& out) {
     if (!literalNumber(kind, text.c_str(), text.length(), out)) out.takeText(literalType(kind), text);
 }
 
-void endStatement(Compiler& compiler) { compiler.statementTokens.clear(); }
+void endStatement(Compiler& compiler) {
+    compiler.statementTokens.clear();
+    compiler.releaseCallerHold();
+}
+
+void storeAssignment(Compiler& compiler, std::uint32_t variable, const Value& value) {
+    if (compiler.keepCallerValue(variable, value)) return;
+    compiler.variables.assign(variable, value);
+}
 
 void applyOperator(TokenKind op, const Value& left, const Value& right, Value& result) {
     // Whole numbers added, subtracted or multiplied without a value in between.

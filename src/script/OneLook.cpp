@@ -192,7 +192,7 @@ bool evaluateInOneLook(Compiler& compiler, Value& result, TokenKind* takenEnd) {
     // The ';' empties the statement's tokens before its names are recorded.
     if (e.endsStatement) endStatement(compiler);
     if (lastVariable != StatementTokens::noVariable) compiler.statementTokens.recordVariable(lastVariable);
-    if (assigns) compiler.variables.assign(target, result);
+    if (assigns) storeAssignment(compiler, target, result);
     if (takenEnd) {
         scanner.advance(e.afterEnd, e.lines);
         *takenEnd = e.end;

@@ -65,6 +65,6 @@ Value handleVar(Compiler& compiler) {
         compiler.reportError("Identifier expected");
         return Value();
     }
-    compiler.variables.declare(token.text);
+    compiler.holdCallerValue(compiler.variables.declare(token.text));
     return Value();
 }

@@ -1,0 +1,137 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// "now" (SOURCE_DATE_EPOCH when the environment sets it, so that a
+// reproducible build gives the same bytes) or "@SECONDS".
+std::optional<std::int64_t> creationDate(const std::string& text) {
+    const auto seconds = [](const char* digits) -> std::optional<std::int64_t> {
+        if (!digits || !*digits) return std::nullopt;
+        std::int64_t value = 0;
+        for (const char* p = digits; *p; ++p) {
+            if (*p < '0' || *p > '9' || value > 253402300799 / 10) return std::nullopt;  // up to year 9999
+            value = value * 10 + (*p - '0');
+        }
+        return value <= 253402300799 ? std::optional<std::int64_t>(value) : std::nullopt;
+    };
+    if (text == "now") {
+        if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) return seconds(epoch);
+        return static_cast<std::int64_t>(std::time(nullptr));
+    }
+    if (text.size() > 1 && text[0] == '@') return seconds(text.c_str() + 1);
+    return std::nullopt;
+}
+
+bool isIdentifier(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+}  // namespace
+
+const char* optionSummary() {
+    return "Options (before the file names; -- ends them, - is standard input or output):\n"
+           "  -D, --define NAME=VALUE  the variable NAME holds VALUE from the first line (repeatable)\n"
+           "  --data FILE.json         one variable for each name of a JSON object\n"
+           "  --exit-status            exit with 0 (success), 1 (failed) or 2 (usage, input or output)\n"
+           "  --diagnostics=FORMAT     errors and warnings as human or json lines on standard error\n"
+           "  --strict                 the first warning fails the run\n"
+           "  -q, --quiet              no banner, page counter or total time\n"
+           "  --title TEXT             the document's title\n"
+           "  --author TEXT            the document's author\n"
+           "  --subject TEXT           the document's subject\n"
+           "  --keywords TEXT          the document's keywords\n"
+           "  --creator TEXT           the program that made the document's content\n"
+           "  --creation-date WHEN     now (SOURCE_DATE_EPOCH if set) or @SECONDS since 1970\n"
+           "  --version, --help        answer and end\n";
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    Options& options = line.options;
+    // CLI11 reads the options; the first positional argument ends them
+    // (prefix_command), and everything from there is the file names.
+    CLI::App app;
+    app.set_help_flag();
+    app.prefix_command();
+    bool version = false;
+    bool help = false;
+    std::vector<std::string> defines;
+    std::string diagnostics;
+    std::optional<std::string> title, author, subject, keywords, creator, date;
+    app.add_flag("--version", version);
+    app.add_flag("--help", help);
+    app.add_option("-D,--define", defines)->allow_extra_args(false);
+    app.add_option("--data", options.dataFile);
+    app.add_flag("--exit-status", options.exitStatus);
+    app.add_option("--diagnostics", diagnostics);
+    app.add_flag("--strict", options.strict);
+    app.add_flag("-q,--quiet", options.quiet);
+    app.add_option("--title", title);
+    app.add_option("--author", author);
+    app.add_option("--subject", subject);
+    app.add_option("--keywords", keywords);
+    app.add_option("--creator", creator);
+    app.add_option("--creation-date", date);
+
+    const auto usageError = [&](std::string problem) {
+        line.action = CommandLine::Action::UsageError;
+        line.problem = std::move(problem);
+        return line;
+    };
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Whether an exit status was asked for is read from the arguments
+        // themselves: the option may come after the malformed one.
+        for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
+            if (std::string(argv[i]) == "--exit-status") options.exitStatus = true;
+        return usageError(error.what());
+    }
+    std::vector<std::string> rest = app.remaining();
+    if (!rest.empty() && rest[0] == "--") {
+        rest.erase(rest.begin());
+    } else if (!rest.empty() && rest[0].size() > 1 && rest[0][0] == '-') {
+        return usageError("unknown option " + rest[0]);
+    }
+    options.positional = std::move(rest);
+
+    if (help) {
+        line.action = CommandLine::Action::Help;
+        return line;
+    }
+    if (version) {
+        line.action = CommandLine::Action::Version;
+        return line;
+    }
+    for (const std::string& define : defines) {
+        const std::size_t equals = define.find('=');
+        const std::string name = define.substr(0, equals);
+        if (equals == std::string::npos || !isIdentifier(name))
+            return usageError("-D " + define + ": expected NAME=VALUE with a name as the script writes one");
+        options.defines.emplace_back(name, define.substr(equals + 1));
+    }
+    if (!diagnostics.empty() || app.count("--diagnostics")) {
+        if (diagnostics == "human") options.diagnostics = Options::Diagnostics::Human;
+        else if (diagnostics == "json") options.diagnostics = Options::Diagnostics::Json;
+        else return usageError("--diagnostics=" + diagnostics + ": expected human or json");
+    }
+    if (date) {
+        options.info.creationDate = creationDate(*date);
+        if (!options.info.creationDate) return usageError("--creation-date " + *date + ": expected now or @SECONDS");
+    }
+    options.info.title = title;
+    options.info.author = author;
+    options.info.subject = subject;
+    options.info.keywords = keywords;
+    options.info.creator = creator;
+    if (options.positional.size() < 2) line.action = CommandLine::Action::Usage;
+    return line;
+}

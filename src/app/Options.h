@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pdf/DocumentInfo.h"
+
+// What the command line asks for. Options come before the positional
+// arguments (input, output, optional run log); "--" ends them, and "-"
+// alone is a positional argument (standard input or output). With no
+// option given, a run is exactly the run the three arguments describe.
+struct Options {
+    enum class Diagnostics { Console, Human, Json };
+
+    std::vector<std::string> positional;
+    // -D NAME=VALUE, in the order given.
+    std::vector<std::pair<std::string, std::string>> defines;
+    std::string dataFile;  // --data, empty when none
+    bool exitStatus = false;
+    bool quiet = false;
+    bool strict = false;
+    Diagnostics diagnostics = Diagnostics::Console;
+    DocumentInfo info;
+
+    // The run log's name: the third positional argument when there are
+    // exactly three and it is not empty.
+    std::optional<std::string> logName() const {
+        if (positional.size() == 3 && !positional[2].empty()) return positional[2];
+        return std::nullopt;
+    }
+};
+
+struct CommandLine {
+    enum class Action { Run, Version, Help, Usage, UsageError };
+    Action action = Action::Run;
+    Options options;
+    std::string problem;  // what is wrong, for a usage error
+};
+
+// Reads the arguments after the program's name. Too few positional
+// arguments give Usage; a malformed option gives UsageError with the
+// problem named.
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The lines --help prints after the usage text: one per option.
+const char* optionSummary();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Value.h"
+
+// Values the caller gives the script (-D NAME=VALUE, --data FILE.json):
+// each is a variable that exists before the first line, holding the value
+// exactly as given (any UTF-8, no escaping).
+struct CallerValue {
+    std::string name;
+    Value value;
+    // A -D value: Text, unless the script's VAR default for the name is a
+    // number, which the value must then be (see Compiler::holdCallerValue).
+    bool typedByDefault = false;
+    // How the caller gave it, for messages: "-D NAME=VALUE" or "--data FILE".
+    std::string origin;
+};
+
+// The values of a JSON file holding one object of names to strings or
+// numbers, in the file's order. A number keeps its kind (Integer, Real) and
+// its text as written. false, with the problem in words, when the file
+// cannot be read or holds anything else.
+bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem);
+
+// Whether a text is a number of the kind a VAR default has, as a -D value
+// must be then: an Integer (optional '-', digits, within 32 bits) or a Real
+// (optional '-', digits, optionally '.' and digits).
+bool isNumberOfKind(const std::string& text, ValueType kind);
