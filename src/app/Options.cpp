@@ -119,8 +119,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         options.defines.emplace_back(name, define.substr(equals + 1));
     }
     if (!diagnostics.empty() || app.count("--diagnostics")) {
-        if (diagnostics == "human") options.diagnostics = Options::Diagnostics::Human;
-        else if (diagnostics == "json") options.diagnostics = Options::Diagnostics::Json;
+        if (diagnostics == "human") options.diagnostics = DiagnosticFormat::Human;
+        else if (diagnostics == "json") options.diagnostics = DiagnosticFormat::Json;
         else return usageError("--diagnostics=" + diagnostics + ": expected human or json");
     }
     if (date) {

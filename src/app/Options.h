@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/Diagnostics.h"
 #include "pdf/DocumentInfo.h"
 
 // What the command line asks for. Options come before the positional
@@ -12,8 +13,6 @@
 // alone is a positional argument (standard input or output). With no
 // option given, a run is exactly the run the three arguments describe.
 struct Options {
-    enum class Diagnostics { Console, Human, Json };
-
     std::vector<std::string> positional;
     // -D NAME=VALUE, in the order given.
     std::vector<std::pair<std::string, std::string>> defines;
@@ -21,7 +20,7 @@ struct Options {
     bool exitStatus = false;
     bool quiet = false;
     bool strict = false;
-    Diagnostics diagnostics = Diagnostics::Console;
+    DiagnosticFormat diagnostics = DiagnosticFormat::Console;
     DocumentInfo info;
 
     // The run log's name: the third positional argument when there are

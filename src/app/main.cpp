@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
     compiler.pdf.setDocumentInfo(options.info);
     compiler.defines = options.defines;
     compiler.dataFile = options.dataFile;
+    compiler.diagnosticFormat = options.diagnostics;
+    compiler.strict = options.strict;
+    // Diagnostics go to standard error, unless the PDF goes there.
+    compiler.diagnosticStream = OutputFile::standardStream(outputName) == 2 ? stdout : stderr;
     compiler.compile(outputName.c_str(), inputName.c_str(), programDirectory(argv[0]));
 
     if (!options.quiet) console.endLine();
@@ -125,7 +129,11 @@ int main(int argc, char** argv) {
     if (report.failed) {
         report.errorLine = compiler.errorLine();
         report.errorMessage = compiler.errorMessage();
-        console.errorLine(report.errorLine, report.errorMessage);
+        // With diagnostics asked for, the error is told as one of them.
+        if (options.diagnostics == DiagnosticFormat::Console)
+            console.errorLine(report.errorLine, report.errorMessage);
+        else
+            writeDiagnostic(compiler.diagnosticStream, options.diagnostics, compiler.errorDiagnostic());
     }
     // A run log never replaces the script, a file the run read or the output:
     // it counts as a log that cannot be created.

@@ -84,5 +84,15 @@ bool readArguments(Compiler& compiler, TokenKind kind, ArgumentList& args) {
         compiler.reportError(command.countMessage);
         return false;
     }
+    // A None argument is an operation that gave no value (a number times a
+    // text), or a variable never assigned: the command goes on as before.
+    if (compiler.diagnosticFormat != DiagnosticFormat::Console || compiler.strict) [[unlikely]]
+        for (std::uint32_t i = 0; i < args.count(); ++i)
+            if (args.at(i).isNone()) {
+                compiler.warn(Warning::NoValue, String("Argument ") + String(static_cast<int>(i + 1)) +
+                                                    " has no value (an operation of a number and a text, or a "
+                                                    "variable never assigned)");
+                break;
+            }
     return true;
 }

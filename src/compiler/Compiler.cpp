@@ -16,6 +16,28 @@
 
 namespace {
 
+// The commands that only ever start a statement (they give no value), so
+// that one first on its line inside a running statement means a missing ';'.
+bool startsStatementOnly(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::NewPage:
+        case TokenKind::SetFont:
+        case TokenKind::Text:
+        case TokenKind::Paragraph:
+        case TokenKind::SetColor:
+        case TokenKind::SetFillColor:
+        case TokenKind::SetStrokeColor:
+        case TokenKind::SetLineStyle:
+        case TokenKind::Line:
+        case TokenKind::Rectangle:
+        case TokenKind::Circle:
+        case TokenKind::Picture:
+        case TokenKind::Include:
+        case TokenKind::Var: return true;
+        default: return false;
+    }
+}
+
 using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
 // A candidate is usable when it opens for reading as a regular file. A
@@ -43,6 +65,62 @@ void Compiler::reportError(const String& message) {
     failed_ = true;
     errorText_ = message;
     if (!includeStack_.empty()) errorLineNumber_ = includeStack_.back()->line();
+    if (diagnosticFormat != DiagnosticFormat::Console) [[unlikely]] {
+        errorPlace_ = placeOfLastToken();
+        errorCode_ = errorCode(message.view());
+    }
+}
+
+DiagnosticPlace Compiler::placeOfLastToken() const {
+    DiagnosticPlace place;
+    if (includeStack_.empty()) return place;
+    const SourceFile& file = *includeStack_.back();
+    place.file = std::string(file.fileName().view());
+    place.line = lastTokenLine_;
+    place.sourceLine = file.lineAt(lastTokenStart_, place.column, place.sourceColumn);
+    // The token, as the scanner reads it where it starts.
+    Scanner scanner;
+    const std::string& line = place.sourceLine;
+    const std::size_t from = static_cast<std::size_t>(place.sourceColumn - 1);
+    if (from < line.size()) {
+        scanner.init(line.data() + from, static_cast<std::uint32_t>(line.size() - from), nullptr);
+        Token token;
+        scanner.scanToken(token);
+        if (token.kind == TokenKind::StringLiteral || token.kind == TokenKind::ColorLiteral) {
+            place.token = line.substr(from, 1);  // the quote or '#'
+            place.token += std::string(token.text.view());
+            if (token.kind == TokenKind::StringLiteral) place.token += '"';
+        } else {
+            place.token = std::string(token.text.view());
+            if (place.token.empty() && token.kind != TokenKind::EndOfInput) place.token = line.substr(from, 1);
+        }
+    }
+    for (std::size_t i = includeStack_.size() - 1; i-- > 0;)
+        place.includedFrom.emplace_back(std::string(includeStack_[i]->fileName().view()), includeStack_[i]->line());
+    return place;
+}
+
+void Compiler::warn(Warning warning, const String& message) {
+    if (failed_) return;
+    if (strict) {
+        reportFatalError(message);
+        if (diagnosticFormat != DiagnosticFormat::Console) errorCode_ = warningCode(warning);
+        return;
+    }
+    if (diagnosticFormat == DiagnosticFormat::Console) return;
+    writeDiagnostic(diagnosticStream, diagnosticFormat,
+                    Diagnostic{Severity::Warning, warningCode(warning), std::string(message.view()), placeOfLastToken()});
+}
+
+Diagnostic Compiler::errorDiagnostic() const {
+    return Diagnostic{Severity::Error, errorCode_, std::string(errorText_.view()), errorPlace_};
+}
+
+void Compiler::warnUndeclaredDefines() {
+    for (std::size_t i = 0; i < callerValues_.size(); ++i)
+        if (callerValues_[i].typedByDefault && !declaredByScript_[i])
+            warn(Warning::UnusedDefine, String(callerValues_[i].origin.c_str()) + ": the script never declares " +
+                                            callerValues_[i].name.c_str());
 }
 
 void Compiler::reportFatalError(const String& message) {
@@ -107,6 +185,21 @@ void Compiler::nextToken(Token& out) {
     }
     scanner->scanToken(out);
     statementTokens.record(out);
+    // A statement command first on its line while the statement before
+    // still runs (no ';' since it, in the same file): a ';' is missing.
+    const bool runsOn = statementOpen_ && out.line != lastTokenLine_ && scanner == lastTokenScanner_ &&
+                        startsStatementOnly(out.kind);
+    lastTokenStart_ = out.start;
+    lastTokenLine_ = out.line;
+    lastTokenScanner_ = scanner;
+    statementOpen_ = out.kind != TokenKind::Semicolon;
+    if (runsOn && (diagnosticFormat != DiagnosticFormat::Console || strict)) [[unlikely]]
+        warn(Warning::RunOnStatement, String("The statement before runs on into this line: is a ';' missing before ") +
+                                          out.text + "?");
+    if (out.unclosed) [[unlikely]]
+        warn(Warning::Unclosed, out.kind == TokenKind::StringLiteral
+                                    ? "String literal not closed before the end of the file"
+                                    : "Comment not closed before the end of the file");
 }
 
 bool Compiler::pushFile(const String& path) {
@@ -228,6 +321,7 @@ bool Compiler::declareCallerValues() {
         callerValues_.push_back(CallerValue{name, Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))),
                                             true, "-D " + name + "=" + text});
     callerValueOf_.clear();
+    declaredByScript_.assign(callerValues_.size(), false);
     for (std::uint32_t i = 0; i < callerValues_.size(); ++i) {
         const String name = String::fromBytes(callerValues_[i].name.data(), static_cast<std::uint32_t>(callerValues_[i].name.size()));
         const std::uint32_t variable = variables.declare(name);
@@ -240,6 +334,7 @@ bool Compiler::declareCallerValues() {
 
 void Compiler::holdCallerValue(std::uint32_t variable) {
     heldVariable_ = variable < callerValueOf_.size() && callerValueOf_[variable] ? std::int64_t{variable} : -1;
+    if (heldVariable_ >= 0) declaredByScript_[callerValueOf_[variable] - 1] = true;
 }
 
 bool Compiler::keepHeldValue(std::uint32_t variable, const Value& assigned) {
@@ -295,6 +390,11 @@ bool Compiler::compileScript(const char* outputName, const char* inputName, cons
 
     for (;;) {
         if (!hasMoreInput()) {
+            warnUndeclaredDefines();
+            if (failed_) {
+                pdf.close();
+                return true;
+            }
             // The PDF must never replace a script, font or picture the run read.
             if (const String input = std::strcmp(outputName, "-") == 0 ? String() : inputAt(outputName);
                 !input.empty()) {

@@ -7,6 +7,7 @@
 #include "app/Console.h"
 #include "compiler/Path.h"
 #include "compiler/CallerValues.h"
+#include "compiler/Diagnostics.h"
 #include "compiler/SourceFile.h"
 #include "core/String.h"
 #include "core/Value.h"
@@ -110,7 +111,23 @@ public:
         return heldVariable_ >= 0 && keepHeldValue(variable, assigned);
     }
     // The statement ended: no assignment is held any more.
-    void releaseCallerHold() { heldVariable_ = -1; }
+    void releaseCallerHold() {
+        heldVariable_ = -1;
+        statementOpen_ = false;
+    }
+    // Diagnostics for calling programs (--diagnostics, --strict): errors and
+    // warnings with file, line, column and code on this stream.
+    DiagnosticFormat diagnosticFormat = DiagnosticFormat::Console;
+    bool strict = false;
+    std::FILE* diagnosticStream = stderr;
+    // A warning about the last token taken: written as a diagnostic when
+    // they are asked for; under --strict the first one fails the run.
+    void warn(Warning warning, const String& message);
+    // The recorded error as a diagnostic (with diagnostics asked for).
+    Diagnostic errorDiagnostic() const;
+    // Warns about each caller value (-D) whose name the script never declared.
+    void warnUndeclaredDefines();
+
     // Whether the failure was the caller's, not the script's: the input or
     // output cannot be read or written, the data does not fit the script.
     bool callerFault() const { return callerFault_; }
@@ -127,6 +144,7 @@ private:
     bool compileScript(const char* outputName, const char* inputName, const String& programDirectory);
     bool declareCallerValues();
     bool keepHeldValue(std::uint32_t variable, const Value& assigned);
+    DiagnosticPlace placeOfLastToken() const;
     bool pushStandardInput();
     bool anyFileHasInput() const;
 
@@ -143,6 +161,14 @@ private:
     std::vector<std::uint32_t> callerValueOf_;
     std::int64_t heldVariable_ = -1;
     bool callerFault_ = false;
+    std::vector<bool> declaredByScript_;  // for each caller value
+    // The last token taken, for diagnostics.
+    std::uint32_t lastTokenStart_ = 0;
+    int lastTokenLine_ = 1;
+    const Scanner* lastTokenScanner_ = nullptr;
+    bool statementOpen_ = false;
+    DiagnosticPlace errorPlace_;
+    std::string errorCode_;
     struct {
         bool exists = false;
         std::uint64_t device = 0;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 SourceFile::~SourceFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -75,5 +77,43 @@ void SourceFile::loadBytes(const String& name, const std::string& bytes, Console
     fileName_ = name;
     changed_ = false;
     size_ = static_cast<std::uint32_t>(bytes.size());
+    bytes_ = bytes;
     scanner_.init(bytes.data(), size_, console);
+}
+
+std::string SourceFile::lineAt(std::uint32_t offset, int& column, int& shownColumn) const {
+    // The byte at a position, -1 past either end.
+    char chunk[4096];
+    std::uint32_t chunkStart = 0;
+    std::uint32_t chunkLength = 0;
+    const auto byteAt = [&](std::uint32_t at) -> int {
+        if (at >= size_) return -1;
+        if (at < chunkStart || at >= chunkStart + chunkLength) {
+            chunkStart = at >= sizeof chunk / 2 ? at - static_cast<std::uint32_t>(sizeof chunk / 2) : 0;
+            if (fd_ < 0) {
+                chunkLength = static_cast<std::uint32_t>(std::min<std::size_t>(sizeof chunk, bytes_.size() - chunkStart));
+                std::memcpy(chunk, bytes_.data() + chunkStart, chunkLength);
+            } else {
+                const ssize_t n = pread(fd_, chunk, sizeof chunk, chunkStart);
+                chunkLength = n > 0 ? static_cast<std::uint32_t>(n) : 0;
+            }
+            if (at >= chunkStart + chunkLength) return -1;
+        }
+        return static_cast<unsigned char>(chunk[at - chunkStart]);
+    };
+    std::uint32_t start = std::min(offset, size_);
+    while (start > 0 && byteAt(start - 1) != '\n') --start;
+    column = static_cast<int>(offset - start) + 1;
+    // Shown from at most 2 KiB before the byte, up to 2 KiB after it.
+    constexpr std::uint32_t shown = 2048;
+    const std::uint32_t from = offset - start > shown ? offset - shown : start;
+    std::string line;
+    for (std::uint32_t at = from; at < offset + shown; ++at) {
+        const int c = byteAt(at);
+        if (c < 0 || c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    shownColumn = static_cast<int>(offset - from) + 1;
+    return line;
 }

@@ -32,6 +32,12 @@ public:
     // Scans the given bytes (a script read from standard input) under the name.
     void loadBytes(const String& name, const std::string& bytes, Console* console);
 
+    // The line of the file that holds the byte at offset, without its line
+    // end, and that byte's column in it (from 1, in bytes); read again from
+    // the file, for diagnostics. A long line is shown from at most 2 KiB
+    // before the byte: shownColumn is the byte's column in what is shown.
+    std::string lineAt(std::uint32_t offset, int& column, int& shownColumn) const;
+
     // A descriptor of the file at path when it is a regular file that opens
     // for reading, else -1 (errno tells why the open failed; 0 when it was
     // no such file). It never blocks: a FIFO or device named in a script
@@ -49,6 +55,7 @@ private:
 
     String fileName_;
     int fd_ = -1;
+    std::string bytes_;  // the text, when it came from standard input
     std::uint32_t size_ = 0;
     timespec modified_{};
     bool changed_ = false;

@@ -36,6 +36,7 @@ void Scanner::init(const char* text, std::uint32_t length, Console* console) {
     line_ = 1;
     traces_.clear();
     peeked_.valid = false;
+    unclosedComment_.valid = false;
 }
 
 void Scanner::initStream(ChunkSource& source, std::uint32_t length, Console* console) {
@@ -101,6 +102,9 @@ inline void Scanner::scan(Token& out) {
     if (k == ByteClass::Punctuation) {
         out.kind = punctuationKinds[byteValue(*p)];
         out.text.clear();
+        out.start = offsetOf(p);
+        out.line = line_;
+        out.unclosed = false;
         settle(p + 1);
         return;
     }
@@ -112,6 +116,9 @@ void Scanner::scanToken(Token& out) {
         peeked_.valid = false;
         position_ = peeked_.end;
         out.kind = peeked_.kind;
+        out.start = peeked_.token.start;
+        out.line = peeked_.token.line;
+        out.unclosed = peeked_.token.unclosed;
         if (peeked_.punctuation) {
             out.text.clear();
             return;
@@ -140,6 +147,9 @@ TokenKind Scanner::peekKind() {
     if (const TokenKind kind = punctuationKinds[byteValue(*cur_)]; kind != TokenKind::None) {
         peeked_.punctuation = true;
         peeked_.kind = kind;
+        peeked_.token.start = offsetOf(cur_);
+        peeked_.token.line = line_;
+        peeked_.token.unclosed = false;
         settle(cur_ + 1);
     } else {
         peeked_.punctuation = false;
@@ -175,6 +185,9 @@ void Scanner::scanFrom(const char* p, Token& out) {
         // NUL after the bytes at hand stops the loop like a NUL in the text.
         ByteClass k;
         while ((k = classOf(*p)) == ByteClass::Other) ++p;
+        out.start = offsetOf(p);
+        out.line = line_;
+        out.unclosed = false;
         if (k == ByteClass::Punctuation) {
             out.kind = punctuationKinds[byteValue(*p++)];
             out.text.clear();
@@ -197,6 +210,14 @@ void Scanner::scanFrom(const char* p, Token& out) {
             }
             out.kind = TokenKind::EndOfInput;
             out.text.clear();
+            if (unclosedComment_.valid) {
+                // The end of the input is where a comment ran to: it is
+                // told at the comment's start.
+                out.start = unclosedComment_.start;
+                out.line = unclosedComment_.line;
+                out.unclosed = true;
+                unclosedComment_.valid = false;
+            }
             break;
         }
         if (k == ByteClass::Letter) {
@@ -208,7 +229,7 @@ void Scanner::scanFrom(const char* p, Token& out) {
         } else if (k == ByteClass::Hash) {
             p = hexDigits(p + 1, out);
         } else {  // a brace
-            p = comment(p + 1);
+            p = comment(p + 1, out.start, out.line);
             continue;
         }
         break;
@@ -276,7 +297,10 @@ const char* Scanner::string(const char* p, Token& out) {
         if (p == limit_) {
             keepFrom_ = p;
             const char* q = more(p);
-            if (!q) return p;  // unterminated: the literal ends with the text
+            if (!q) {  // unterminated: the literal ends with the text
+                out.unclosed = true;
+                return p;
+            }
             p = q;
             continue;
         }
@@ -290,7 +314,10 @@ const char* Scanner::string(const char* p, Token& out) {
             default: {  // a backslash: the escape byte comes next
                 keepFrom_ = p;
                 const int escape = byteAt(p);
-                if (escape < 0) return p;  // a backslash as the last byte ends the literal
+                if (escape < 0) {  // a backslash as the last byte ends the literal
+                    out.unclosed = true;
+                    return p;
+                }
                 ++p;
                 switch (escape) {
                     case '"': add('"'); break;
@@ -327,14 +354,17 @@ const char* Scanner::string(const char* p, Token& out) {
     }
 }
 
-const char* Scanner::comment(const char* p) {
+const char* Scanner::comment(const char* p, std::uint32_t start, int startLine) {
     int depth = 1;
     for (;;) {
         while (plainCommentBytes[byteValue(*p)]) ++p;  // the NUL mark stops it
         if (p == limit_) {
             keepFrom_ = p;
             const char* q = more(p);
-            if (!q) return p;  // unterminated: the comment ends with the text
+            if (!q) {  // unterminated: the comment ends with the text
+                if (!unclosedComment_.valid) unclosedComment_ = {true, start, startLine};
+                return p;
+            }
             p = q;
             continue;
         }

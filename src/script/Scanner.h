@@ -109,7 +109,9 @@ private:
     const char* number(const char* p, Token& out);
     const char* hexDigits(const char* p, Token& out);
     const char* string(const char* p, Token& out);
-    const char* comment(const char* p);
+    // A comment whose end is the end of the text is kept, by its start, for
+    // the EndOfInput token that follows.
+    const char* comment(const char* p, std::uint32_t start, int startLine);
     // The byte at p, reading on when p is at the window's end (p moves with
     // the bytes); -1 at the end of the text.
     int byteAt(const char*& p) {
@@ -146,6 +148,11 @@ private:
     std::size_t bufferSize_ = 0;
     Console* console_ = nullptr;
 
+    struct {
+        bool valid = false;
+        std::uint32_t start = 0;
+        int line = 1;
+    } unclosedComment_;
     // Decimal escapes met while scanning the current token.
     std::vector<char> traces_;
     // The peeked token, kept until it is taken; cur_ and line_ then stand

@@ -72,4 +72,11 @@ inline TokenKind keywordKind(const String& word) { return keywordKind(word.c_str
 struct Token {
     TokenKind kind = TokenKind::None;
     String text;
+    // Where the token starts in its file: the offset of its first byte and
+    // its line (for diagnostics).
+    std::uint32_t start = 0;
+    int line = 1;
+    // A string literal, or a comment before the end of the input, that the
+    // end of the file closed instead of its own closing byte.
+    bool unclosed = false;
 };

@@ -206,6 +206,7 @@ class Settings:
         self.args = ["main.qs", "out.pdf", "run.log"]
         self.middle = ""  # the console between banner and end of run
         self.console = None  # the whole console, from stdout-exact
+        self.stderr = ""  # the whole of standard error, from stderr-exact
         self.error = None  # (line, message)
         self.pdf_name = "out.pdf"
         self.want_log = True
@@ -289,6 +290,12 @@ def set_stdout(settings, rest):
            "log's text is then not checked (a file directive can)")
 def set_stdout_exact(settings, rest):
     settings.console = literal(rest)
+
+
+@directive(SETTING, "stderr-exact TEXT", "the whole of standard error (a Python string literal); "
+           "without it, standard error must stay empty")
+def set_stderr_exact(settings, rest):
+    settings.stderr = literal(rest)
 
 
 @directive(SETTING, "error LINE: MESSAGE", "the run fails with this line and message")
@@ -557,7 +564,7 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
         stderr = r.stderr.decode("utf-8", "replace")
         if r.returncode != 0:
             errors.append(f"exit status {r.returncode}")
-        if stderr:
+        if stderr != settings.stderr:
             errors.append("standard error:\n" + stderr[:4000])
         if memory_limit is not None:
             with open(os.path.join(workdir, "__rss")) as f:
