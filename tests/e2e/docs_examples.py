@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The examples of docs/language.md and examples/*.qs, each compiled and
-rendered to a PNG preview.
+rendered to a PNG preview; a script NAME.qs with a folder examples/NAME of
+JSON files is also compiled with --data for each of them (preview NAME-FILE).
 
     docs_examples.py --quorlin BIN --write   compile, render and store the previews
     docs_examples.py --quorlin BIN --check   compile and render each example and
@@ -82,11 +83,24 @@ def gallery(top=REPO):
     return [(n[:-3], os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".qs")]
 
 
-def compile_script(quorlin, script_path, workdir, cwd=REPO):
-    """Compiles a script (run from the top of the tree); a problem text, or None."""
+def gallery_data(top=REPO):
+    """(name, script path, data path) for every data file of an example:
+    examples/NAME/FILE.json filled into examples/NAME.qs, named NAME-FILE."""
+    items = []
+    for name, script in gallery(top):
+        folder = script[:-3]
+        if os.path.isdir(folder):
+            items += [(f"{name}-{n[:-5]}", script, os.path.join(folder, n))
+                      for n in sorted(os.listdir(folder)) if n.endswith(".json")]
+    return items
+
+
+def compile_script(quorlin, script_path, workdir, cwd=REPO, options=()):
+    """Compiles a script (run from the top of the tree) with the command-line
+    options given; a problem text, or None."""
     pdf = os.path.join(workdir, "out.pdf")
     log = os.path.join(workdir, "run.log")
-    result = subprocess.run([quorlin, script_path, pdf, log], cwd=cwd, capture_output=True)
+    result = subprocess.run([quorlin, *options, script_path, pdf, log], cwd=cwd, capture_output=True)
     with open(log, encoding="latin-1") as f:
         status = f.read()
     if result.returncode != 0 or result.stderr or not status.startswith("Status: Success"):
@@ -95,10 +109,10 @@ def compile_script(quorlin, script_path, workdir, cwd=REPO):
     return None
 
 
-def compile_and_render(quorlin, script_path, png_path, resolution, workdir, env):
+def compile_and_render(quorlin, script_path, png_path, resolution, workdir, env, options=()):
     """Compiles a script and renders page 1 under the environment env (the
     font configuration of render_fonts, the same for writing and checking)."""
-    problem = compile_script(quorlin, script_path, workdir)
+    problem = compile_script(quorlin, script_path, workdir, options=options)
     if problem:
         return problem
     pdf = os.path.join(workdir, "out.pdf")
@@ -135,9 +149,13 @@ def compare_previews(stored, rendered):
 
 
 def all_examples():
-    """(name, script path or text, preview path, resolution)."""
-    items = [(name, text, os.path.join(REPO, "docs", "images", name + ".png"), 50) for name, text in doc_examples()]
-    items += [(name, path, os.path.join(REPO, "examples", "previews", name + ".png"), 40) for name, path in gallery()]
+    """(name, script path or text, preview path, resolution, options)."""
+    previews = os.path.join(REPO, "examples", "previews")
+    items = [(name, text, os.path.join(REPO, "docs", "images", name + ".png"), 50, ())
+             for name, text in doc_examples()]
+    items += [(name, path, os.path.join(previews, name + ".png"), 40, ()) for name, path in gallery()]
+    items += [(name, path, os.path.join(previews, name + ".png"), 40, ("--data", data))
+              for name, path, data in gallery_data()]
     return items
 
 
@@ -158,7 +176,8 @@ def check_installed(root):
     run from the installed documentation folder, into a PDF qpdf accepts."""
     docdir = os.path.join(root, "usr", "share", "doc", "quorlin")
     quorlin = os.path.join(root, "usr", "bin", "quorlin")
-    items = doc_examples(os.path.join(docdir, "language.md")) + gallery(docdir)
+    items = [(name, source, ()) for name, source in doc_examples(os.path.join(docdir, "language.md")) + gallery(docdir)]
+    items += [(name, script, ("--data", data)) for name, script, data in gallery_data(docdir)]
     failed = 0
     checks = checked_examples(os.path.join(docdir, "language.md"))
     for number, (script, claims) in enumerate(checks, 1):
@@ -167,14 +186,14 @@ def check_installed(root):
         if problem:
             failed += 1
             print(f"FAIL installed checked example {number}: {problem}")
-    for name, source in items:
+    for name, source, options in items:
         with tempfile.TemporaryDirectory(prefix="quorlin-installed-") as workdir:
             script = source
             if not source.endswith(".qs"):
                 script = os.path.join(workdir, name + ".qs")
                 with open(script, "w", encoding="utf-8") as f:
                     f.write(source)
-            problem = compile_script(quorlin, script, workdir, cwd=docdir)
+            problem = compile_script(quorlin, script, workdir, cwd=docdir, options=options)
             if not problem:
                 check = subprocess.run(["qpdf", "--check", os.path.join(workdir, "out.pdf")], capture_output=True)
                 if check.returncode != 0:
@@ -202,7 +221,7 @@ def main():
     items = all_examples()
     fonts = tempfile.TemporaryDirectory(prefix="quorlin-fonts-")
     env = render_fonts.environment(fonts.name)
-    for name, source, preview, resolution in items:
+    for name, source, preview, resolution, arguments in items:
         with tempfile.TemporaryDirectory(prefix="quorlin-docs-") as workdir:
             if source.endswith(".qs") and os.path.exists(source):
                 script = source
@@ -211,7 +230,7 @@ def main():
                 with open(script, "w", encoding="utf-8") as f:
                     f.write(source)
             target = preview if options.write else os.path.join(workdir, "preview.png")
-            problem = compile_and_render(quorlin, script, target, resolution, workdir, env)
+            problem = compile_and_render(quorlin, script, target, resolution, workdir, env, arguments)
             if not problem and options.check:
                 if not os.path.exists(preview):
                     problem = f"no stored preview {os.path.relpath(preview, REPO)}"
