@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "script/Token.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -27,11 +29,12 @@ std::optional<std::int64_t> creationDate(const std::string& text) {
     return std::nullopt;
 }
 
+// A name a script can write as a variable: a word that is no keyword.
 bool isIdentifier(const std::string& name) {
     if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
     for (const char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    return true;
+    return keywordKind(name.data(), static_cast<std::uint32_t>(name.size())) == TokenKind::Identifier;
 }
 
 }  // namespace
@@ -125,8 +128,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     if (date) {
         options.info.creationDate = creationDate(*date);
+        const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+        if (!options.info.creationDate && *date == "now" && epoch && *epoch)
+            return usageError(std::string("--creation-date now: SOURCE_DATE_EPOCH=") + epoch +
+                              " is not a number of seconds since 1970");
         if (!options.info.creationDate) return usageError("--creation-date " + *date + ": expected now or @SECONDS");
     }
+    if (app.count("--data") && options.dataFile.empty()) return usageError("--data: expected a file name");
     options.info.title = title;
     options.info.author = author;
     options.info.subject = subject;

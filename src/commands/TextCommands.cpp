@@ -1,6 +1,17 @@
 #include "commands/CommandTable.h"
 #include "compiler/Compiler.h"
 
+namespace {
+
+// Characters the font has none for print as "?": a warning says how many.
+void warnQuestionMarks(Compiler& compiler) {
+    if (const std::uint32_t replaced = compiler.pdf.printedAsQuestionMarks(); replaced > 0) [[unlikely]]
+        compiler.warn(Warning::CharactersReplaced, String(static_cast<int>(replaced)) +
+                                                       " character(s) printed as '?': the font has no glyph for them");
+}
+
+}  // namespace
+
 // TEXT(x, y, alignment, text) or TEXT(x, y, angle, alignment, text). A
 // failure to print is left in the document layer and the script goes on.
 // The alignment word goes on as the script's text: printText reads it
@@ -13,6 +24,7 @@ void handleText(Compiler& compiler, Value& /*result*/) {
         compiler.pdf.printText(args.real(0), args.real(1), args.text(2), args.text(3));
     else
         compiler.pdf.printRotatedText(args.real(0), args.real(1), args.real(2), args.text(3), args.text(4));
+    warnQuestionMarks(compiler);
 }
 
 // PARAGRAPH(x, y, width, height, alignment, text)
@@ -25,8 +37,13 @@ void handleParagraph(Compiler& compiler, Value& /*result*/) {
                                          : word.upperEquals("CENTRE")  ? ParagraphAlignment::Centre
                                          : word.upperEquals("JUSTIFY") ? ParagraphAlignment::Justify
                                                                        : ParagraphAlignment::Left;
-    if (!compiler.pdf.printInRectangle(args.real(0), args.real(1), args.real(2), args.real(3), alignment, args.text(5)))
+    if (!compiler.pdf.printInRectangle(args.real(0), args.real(1), args.real(2), args.real(3), alignment, args.text(5))) {
         compiler.reportError("System Error: Unable to call PDFFile.printInRectangle");
+        return;
+    }
+    warnQuestionMarks(compiler);
+    if (compiler.pdf.paragraphCut())
+        compiler.warn(Warning::ParagraphCut, "Paragraph text does not fit its rectangle: the rest is not printed");
 }
 
 // TEXTWIDTH(text): the printed width in the current font and size.

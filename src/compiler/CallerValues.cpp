@@ -1,6 +1,9 @@
 #include "compiler/CallerValues.h"
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include "script/Token.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,7 +26,7 @@ public:
     bool number_unsigned(number_unsigned_t value) override { return number(std::to_string(value), true); }
     bool number_float(number_float_t, const string_t& text) override { return number(text, false); }
     bool string(string_t& text) override {
-        if (!atValue()) return refuse("a text inside a list or object");
+        if (!atValue()) return refuse("a text");
         return add(Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))));
     }
     bool binary(binary_t&) override { return refuse("binary data"); }
@@ -52,11 +55,12 @@ private:
     bool atValue() const { return depth_ == 1; }
     bool refuse(const std::string& what) {
         problem_ = depth_ == 0 ? "expected one object of names to texts or numbers, not " + what
-                               : "the value of \"" + key_ + "\" is " + what + ", not a text or number";
+                   : depth_ == 1 ? "the value of \"" + key_ + "\" is " + what + ", not a text or number"
+                                 : "the value of \"" + key_ + "\" holds " + what + "; only texts and numbers";
         return false;
     }
     bool number(const std::string& text, bool whole) {
-        if (!atValue()) return refuse("a number outside the object");
+        if (!atValue()) return refuse("a number");
         // A whole number beyond 32 bits is kept as a Real, as the language
         // reads such a literal.
         const bool integer = whole && isNumberOfKind(text, ValueType::Integer);
@@ -66,12 +70,15 @@ private:
     bool add(Value value) {
         for (const char c : key_)
             if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return badName();
-        if (key_.empty() || std::isdigit(static_cast<unsigned char>(key_[0]))) return badName();
+        if (key_.empty() || std::isdigit(static_cast<unsigned char>(key_[0])) ||
+            keywordKind(key_.data(), static_cast<std::uint32_t>(key_.size())) != TokenKind::Identifier)
+            return badName();
         values_.push_back(CallerValue{key_, std::move(value), false, origin_});
         return true;
     }
     bool badName() {
-        problem_ = "\"" + key_ + "\" is not a name a script can use (letters, digits and _, not first a digit)";
+        problem_ = "\"" + key_ + "\" is not a name a script can use (letters, digits and _, not first a digit, "
+                   "no keyword)";
         return false;
     }
 
@@ -85,6 +92,11 @@ private:
 }  // namespace
 
 bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        problem = S_ISDIR(info.st_mode) ? "it is a folder" : "it is no regular file";
+        if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) return false;  // a pipe or /dev/stdin is read
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         problem = std::strerror(errno);

@@ -66,33 +66,33 @@ void Compiler::reportError(const String& message) {
     errorText_ = message;
     if (!includeStack_.empty()) errorLineNumber_ = includeStack_.back()->line();
     if (diagnosticFormat != DiagnosticFormat::Console) [[unlikely]] {
-        errorPlace_ = placeOfLastToken();
+        errorPlace_ = placeOf(lastTokenStart_, lastTokenLine_);
         errorCode_ = errorCode(message.view());
     }
 }
 
-DiagnosticPlace Compiler::placeOfLastToken() const {
+DiagnosticPlace Compiler::placeOf(std::uint32_t start, int line) const {
     DiagnosticPlace place;
     if (includeStack_.empty()) return place;
     const SourceFile& file = *includeStack_.back();
     place.file = std::string(file.fileName().view());
-    place.line = lastTokenLine_;
-    place.sourceLine = file.lineAt(lastTokenStart_, place.column, place.sourceColumn);
+    place.line = line;
+    place.sourceLine = file.lineAt(start, place.column, place.sourceColumn);
     // The token, as the scanner reads it where it starts.
     Scanner scanner;
-    const std::string& line = place.sourceLine;
+    const std::string& text = place.sourceLine;
     const std::size_t from = static_cast<std::size_t>(place.sourceColumn - 1);
-    if (from < line.size()) {
-        scanner.init(line.data() + from, static_cast<std::uint32_t>(line.size() - from), nullptr);
+    if (from < text.size()) {
+        scanner.init(text.data() + from, static_cast<std::uint32_t>(text.size() - from), nullptr);
         Token token;
         scanner.scanToken(token);
         if (token.kind == TokenKind::StringLiteral || token.kind == TokenKind::ColorLiteral) {
-            place.token = line.substr(from, 1);  // the quote or '#'
+            place.token = text.substr(from, 1);  // the quote or '#'
             place.token += std::string(token.text.view());
             if (token.kind == TokenKind::StringLiteral) place.token += '"';
         } else {
             place.token = std::string(token.text.view());
-            if (place.token.empty() && token.kind != TokenKind::EndOfInput) place.token = line.substr(from, 1);
+            if (place.token.empty() && token.kind != TokenKind::EndOfInput) place.token = text.substr(from, 1);
         }
     }
     for (std::size_t i = includeStack_.size() - 1; i-- > 0;)
@@ -102,14 +102,22 @@ DiagnosticPlace Compiler::placeOfLastToken() const {
 
 void Compiler::warn(Warning warning, const String& message) {
     if (failed_) return;
+    // A command's warning is about the command; the others are about the
+    // token just taken, or (a caller's value) about no place in a script.
+    const bool aboutCommand = warning == Warning::PictureSkipped || warning == Warning::CharactersReplaced ||
+                              warning == Warning::ParagraphCut || warning == Warning::NoValue;
+    const DiagnosticPlace place = warning == Warning::UnusedDefine ? DiagnosticPlace{}
+                                  : aboutCommand                  ? placeOf(commandStart_, commandLine_)
+                                                                  : placeOf(lastTokenStart_, lastTokenLine_);
     if (strict) {
         reportFatalError(message);
-        if (diagnosticFormat != DiagnosticFormat::Console) errorCode_ = warningCode(warning);
+        errorPlace_ = place;
+        errorCode_ = warningCode(warning);
         return;
     }
     if (diagnosticFormat == DiagnosticFormat::Console) return;
     writeDiagnostic(diagnosticStream, diagnosticFormat,
-                    Diagnostic{Severity::Warning, warningCode(warning), std::string(message.view()), placeOfLastToken()});
+                    Diagnostic{Severity::Warning, warningCode(warning), std::string(message.view()), place});
 }
 
 Diagnostic Compiler::errorDiagnostic() const {
@@ -192,6 +200,10 @@ void Compiler::nextToken(Token& out) {
     lastTokenStart_ = out.start;
     lastTokenLine_ = out.line;
     lastTokenScanner_ = scanner;
+    if (static_cast<int>(out.kind) >= static_cast<int>(TokenKind::LoadFont)) {  // a command or function word
+        commandStart_ = out.start;
+        commandLine_ = out.line;
+    }
     statementOpen_ = out.kind != TokenKind::Semicolon;
     if (runsOn && (diagnosticFormat != DiagnosticFormat::Console || strict)) [[unlikely]]
         warn(Warning::RunOnStatement, String("The statement before runs on into this line: is a ';' missing before ") +
@@ -337,22 +349,19 @@ void Compiler::holdCallerValue(std::uint32_t variable) {
     if (heldVariable_ >= 0) declaredByScript_[callerValueOf_[variable] - 1] = true;
 }
 
-bool Compiler::keepHeldValue(std::uint32_t variable, const Value& assigned) {
-    if (heldVariable_ != std::int64_t{variable}) return false;
-    heldVariable_ = -1;
+void Compiler::keepCallerValue(std::uint32_t variable, const Value& assigned) {
     const CallerValue& given = callerValues_[callerValueOf_[variable] - 1];
     const ValueType kind = assigned.type();
-    if (!given.typedByDefault || (kind != ValueType::Integer && kind != ValueType::Real)) return true;
+    if (!given.typedByDefault || (kind != ValueType::Integer && kind != ValueType::Real)) return;
     const std::string text(variables.at(variable).text().view());
     if (!isNumberOfKind(text, kind)) {
         reportFatalError(String(given.origin.c_str()) + ": the script's default for " + given.name.c_str() + " is " +
                          (kind == ValueType::Integer ? "a whole number" : "a number") + ", and this value is not one");
         callerFault_ = true;
-        return true;
+        return;
     }
     Value typed(kind, variables.at(variable).text());
     variables.assign(variable, typed);
-    return true;
 }
 
 bool Compiler::compileScript(const char* outputName, const char* inputName, const String& programDirectory) {

@@ -101,15 +101,19 @@ public:
     std::vector<std::pair<std::string, std::string>> defines;
     std::string dataFile;
     // At a VAR statement of a name the caller gave: the assignment that is
-    // part of the statement is evaluated but keeps the caller's value (see
-    // keepCallerValue).
+    // part of the statement is evaluated but keeps the caller's value.
     void holdCallerValue(std::uint32_t variable);
-    // Instead of assigning a held variable: checks a -D value against the
-    // kind of the default that would have been assigned; false when the
-    // assignment is none of that (the value is stored as usual then).
-    bool keepCallerValue(std::uint32_t variable, const Value& assigned) {
-        return heldVariable_ >= 0 && keepHeldValue(variable, assigned);
+    // Whether an assignment to the variable is the held one (the hold is
+    // taken then); asked before the assigned value is evaluated.
+    bool takeCallerHold(std::uint32_t variable) {
+        if (heldVariable_ != std::int64_t{variable}) [[likely]]
+            return false;
+        heldVariable_ = -1;
+        return true;
     }
+    // Instead of the held assignment: checks a -D value against the kind of
+    // the default that would have been assigned.
+    void keepCallerValue(std::uint32_t variable, const Value& assigned);
     // The statement ended: no assignment is held any more.
     void releaseCallerHold() {
         heldVariable_ = -1;
@@ -143,8 +147,7 @@ public:
 private:
     bool compileScript(const char* outputName, const char* inputName, const String& programDirectory);
     bool declareCallerValues();
-    bool keepHeldValue(std::uint32_t variable, const Value& assigned);
-    DiagnosticPlace placeOfLastToken() const;
+    DiagnosticPlace placeOf(std::uint32_t start, int line) const;
     bool pushStandardInput();
     bool anyFileHasInput() const;
 
@@ -166,6 +169,9 @@ private:
     std::uint32_t lastTokenStart_ = 0;
     int lastTokenLine_ = 1;
     const Scanner* lastTokenScanner_ = nullptr;
+    // The last command or function word taken: where its warnings point.
+    std::uint32_t commandStart_ = 0;
+    int commandLine_ = 1;
     bool statementOpen_ = false;
     DiagnosticPlace errorPlace_;
     std::string errorCode_;

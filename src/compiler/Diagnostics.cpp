@@ -73,8 +73,12 @@ constexpr std::array<const char*, 7> warningCodes = {"W001", "W002", "W003", "W0
 
 void writeHuman(std::FILE* out, const Diagnostic& d) {
     const DiagnosticPlace& at = d.place;
-    std::fprintf(out, "%s:%d:%d: %s: %s\n", at.file.c_str(), at.line, at.column,
-                 d.severity == Severity::Error ? "error" : "warning", d.message.c_str());
+    const char* severity = d.severity == Severity::Error ? "error" : "warning";
+    if (at.file.empty()) {  // about the command line, no place in a script
+        std::fprintf(out, "quorlin: %s: %s\n", severity, d.message.c_str());
+        return;
+    }
+    std::fprintf(out, "%s:%d:%d: %s: %s\n", at.file.c_str(), at.line, at.column, severity, d.message.c_str());
     if (!at.sourceLine.empty()) {
         std::fprintf(out, "  %s\n  ", at.sourceLine.c_str());
         // The caret stands under the token's first byte; a tab before it

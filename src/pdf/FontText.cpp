@@ -44,6 +44,7 @@ void FontText::prepare(HPDF_Doc document, FontSet& fonts, std::string_view text,
     characters_.clear();
     byteEnds_.clear();
     oneBytePerCharacter_ = false;
+    replaced_ = 0;
     if (applied.kind == FontKind::TrueType) {
         prepareTrueType(document, fonts, text, withCharacters);
         return;
@@ -82,6 +83,7 @@ void FontText::prepareSingleByte(HPDF_Doc document, FontSet& fonts, std::string_
     for (const TextCharacter& c : characters_) {
         const unsigned char byte = encodedByte(chosen, c);
         storage_.push_back(byte != 0 ? static_cast<char>(byte) : '?');
+        replaced_ += byte == 0 ? 1 : 0;
         if (withCharacters) byteEnds_.push_back(static_cast<std::uint32_t>(storage_.size()));
     }
     bytes_ = storage_;
@@ -123,9 +125,10 @@ void FontText::prepareTrueType(HPDF_Doc document, FontSet& fonts, std::string_vi
             printable = coverage.whole;
             if (printable && !coverage.marks.empty()) fonts.markParts(document, coverage.marks);
         }
-        if (!printable)
+        if (!printable) {
             storage_.push_back('?');
-        else if (winAnsi)
+            ++replaced_;
+        } else if (winAnsi)
             storage_.push_back(static_cast<char>(encodedByte(SingleByteEncoding::Windows1252, c)));
         else
             appendUtf8(c.codePoint, storage_);
@@ -190,7 +193,7 @@ std::uint32_t FontText::clippedLength(HPDF_Doc document, double maxWidth) const 
 // layout loses; every other paragraph keeps libharu's layout, as it always
 // had. Each character is measured by itself, as the layout adds them up.
 bool FontText::printParagraph(HPDF_Doc document, HPDF_Page page, FontSet& fonts, const ParagraphBox& box,
-                              ParagraphAlignment alignment) const {
+                              ParagraphAlignment alignment, bool& cut) const {
     const AppliedFont& applied = fonts.applied();
     if (applied.kind != FontKind::TrueType || font_ == applied.font) return false;
     const std::uint32_t count = characterCount();
@@ -207,7 +210,14 @@ bool FontText::printParagraph(HPDF_Doc document, HPDF_Page page, FontSet& fonts,
     const HPDF_Box fontBox = settled(document, [&] { return HPDF_Font_GetBBox(font_); });
     const double leading = settled(document, [&] { return HPDF_Page_GetTextLeading(page); });
     bool spaced = false;
-    for (const ParagraphLine& line : layout.lines({fontBox.top, fontBox.bottom, applied.size, leading}, alignment)) {
+    const std::vector<ParagraphLine> lines = layout.lines({fontBox.top, fontBox.bottom, applied.size, leading}, alignment);
+    // Cut: characters other than spaces and line ends after the last line shown.
+    std::size_t shownEnd = lines.empty() ? 0 : lines.back().shown;
+    while (shownEnd < count && (codePoints[shownEnd] == ' ' || codePoints[shownEnd] == '\n' ||
+                                codePoints[shownEnd] == '\r'))
+        ++shownEnd;
+    cut = shownEnd < count;
+    for (const ParagraphLine& line : lines) {
         // Character spacing stays set until it is changed: it is set only
         // for a line that differs from the one before.
         if (line.spacing != 0 || spaced) {

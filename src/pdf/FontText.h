@@ -55,8 +55,11 @@ public:
     // cannot (see ParagraphLayout: a TrueType text through its UTF-8 form
     // with a run wider than the box), inside a text object already begun;
     // false, having printed nothing, when libharu's layout serves.
+    // cut tells whether text did not fit the box.
     bool printParagraph(HPDF_Doc document, HPDF_Page page, FontSet& fonts, const ParagraphBox& box,
-                        ParagraphAlignment alignment) const;
+                        ParagraphAlignment alignment, bool& cut) const;
+    // How many characters of the text print as "?" (the font has none for them).
+    std::uint32_t replacedCount() const { return replaced_; }
 
 private:
     void prepareSingleByte(HPDF_Doc document, FontSet& fonts, std::string_view text, bool withCharacters);
@@ -73,4 +76,5 @@ private:
     std::vector<TextCharacter> characters_;
     std::vector<std::uint32_t> byteEnds_;
     bool oneBytePerCharacter_ = false;
+    std::uint32_t replaced_ = 0;
 };

@@ -169,6 +169,7 @@ bool PDFFile::printRotatedText(double x, double y, double angle, const String& a
 }
 
 bool PDFFile::printLines(double x, double y, const double* angle, const String& alignment, const String& text) {
+    printedAsQuestionMarks_ = 0;
     double lineY = y;
     const unsigned capHeight = fonts_.applied().capHeight;
     const double size = fonts_.applied().sizeNumber;
@@ -213,6 +214,7 @@ bool PDFFile::printLines(double x, double y, const double* angle, const String& 
             stop = end == std::string_view::npos ? all.size() : end;
         }
         text_.prepare(document(), fonts_, all.substr(start, cut - start), false);
+        printedAsQuestionMarks_ += text_.replacedCount();
         double lineX = x;
         if (centre) lineX -= text_.width(document()) * 0.5;
         if (right) lineX -= text_.width(document());
@@ -249,12 +251,15 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
     }
     // Only a TrueType font's paragraph may be laid out by its characters.
     text_.prepare(document(), fonts_, upToNul(text.view()), fonts_.applied().kind == FontKind::TrueType);
-    if (!text_.printParagraph(document(), page(), fonts_, {x, y + height, x + width, y}, alignment)) {
+    printedAsQuestionMarks_ = text_.replacedCount();
+    paragraphCut_ = false;
+    if (!text_.printParagraph(document(), page(), fonts_, {x, y + height, x + width, y}, alignment, paragraphCut_)) {
         fonts_.setOnPage(document(), page(), text_.font());
-        settled(document(), [&] {
+        const HPDF_STATUS status = settled(document(), [&] {
             return HPDF_Page_TextRect(page(), real(x), real(y + height), real(x + width), real(y), text_.cString(),
                                       libraryAlignment(alignment), nullptr);
         });
+        paragraphCut_ = status == HPDF_PAGE_INSUFFICIENT_SPACE;
     }
     settled(document(), [&] { return HPDF_Page_EndText(page()); });
     return true;

@@ -81,6 +81,10 @@ public:
     // as the word says; false with lastError set when there is no page or
     // libharu refuses a line.
     bool printText(double x, double y, const String& alignment, const String& text);
+    // After a TEXT or PARAGRAPH: how many characters printed as "?" (the
+    // font has none for them), and whether the paragraph's text did not fit.
+    std::uint32_t printedAsQuestionMarks() const { return printedAsQuestionMarks_; }
+    bool paragraphCut() const { return paragraphCut_; }
     // Prints the lines of a text turned by an angle in degrees about its start.
     bool printRotatedText(double x, double y, double angle, const String& alignment, const String& text);
     // Lays a text out as a paragraph in a rectangle; false when there is no
@@ -129,6 +133,8 @@ private:
     DocumentHandle document_;
     String outputPath_;
     DocumentInfo info_;
+    std::uint32_t printedAsQuestionMarks_ = 0;
+    bool paragraphCut_ = false;
     std::vector<HPDF_Page> pages_;
     int currentPage_ = 0;
     // The pictures of the open document; they belong to it and go with it.

@@ -44,12 +44,16 @@ bool literalNumber(TokenKind kind, const char* text, std::uint32_t length, Value
 
 // Evaluates what follows an '=' into result and assigns it to the variable at.
 void assignTo(Compiler& compiler, std::uint32_t at, Value& result) {
+    // Taken before the value is evaluated: a VAR inside it (a statement
+    // running on without its ';') must not take the hold away.
+    const bool held = compiler.takeCallerHold(at);
     evaluateInto(compiler, result);
     if (compiler.hasError()) {
         result.reset();
         return;
     }
-    storeAssignment(compiler, at, result);
+    if (held) compiler.keepCallerValue(at, result);
+    else storeAssignment(compiler, at, result);
 }
 
 // Whether the next token is certainly an '=', seen in the bytes at hand
@@ -136,7 +140,6 @@ void endStatement(Compiler& compiler) {
 }
 
 void storeAssignment(Compiler& compiler, std::uint32_t variable, const Value& value) {
-    if (compiler.keepCallerValue(variable, value)) return;
     compiler.variables.assign(variable, value);
 }
 

@@ -42,6 +42,6 @@ void literalValue(TokenKind kind, String& text, Value& out);
 void applyOperator(TokenKind op, const Value& left, const Value& right, Value& result);
 // The ';' step: the statement before it ends, and its tokens with it.
 void endStatement(Compiler& compiler);
-// Stores an assigned value in the variable (every assignment ends here),
-// unless the caller's value holds it (Compiler::keepCallerValue).
+// Stores an assigned value in the variable: every assignment ends here but
+// the one a caller's value holds (Compiler::takeCallerHold).
 void storeAssignment(Compiler& compiler, std::uint32_t variable, const Value& value);

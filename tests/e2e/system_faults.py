@@ -820,8 +820,9 @@ def exhausted(quorlin, work, sanitized):
             ("a PDF larger than the file size limit", "pages.qs", [(resource.RLIMIT_FSIZE, 20480)],
              ("Unable to save output to file", ""), False)]
     if sanitized:
-        print("exhausted: the memory limits skipped under the sanitizers (they reserve much address space)")
-        rows = [row for row in rows if row[2][0][0] != resource.RLIMIT_AS]
+        print("exhausted: the memory and descriptor limits skipped under the sanitizers (they reserve much "
+              "address space and open files of their own)")
+        rows = [row for row in rows if row[2][0][0] not in (resource.RLIMIT_AS, resource.RLIMIT_NOFILE)]
     else:
         big_png(os.path.join(work, "big.png"), 6000, 6000)
         big_jpeg(os.path.join(work, "big.jpg"), 8000, 8000)
