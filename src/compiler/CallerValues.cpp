@@ -31,7 +31,8 @@ public:
     }
     bool binary(binary_t&) override { return refuse("binary data"); }
     bool start_object(std::size_t) override {
-        if (depth_++ != 0) return refuse("an object inside the object");
+        if (depth_ != 0) return refuse("an object");
+        ++depth_;
         return true;
     }
     bool key(string_t& name) override {
@@ -55,8 +56,7 @@ private:
     bool atValue() const { return depth_ == 1; }
     bool refuse(const std::string& what) {
         problem_ = depth_ == 0 ? "expected one object of names to texts or numbers, not " + what
-                   : depth_ == 1 ? "the value of \"" + key_ + "\" is " + what + ", not a text or number"
-                                 : "the value of \"" + key_ + "\" holds " + what + "; only texts and numbers";
+                               : "the value of \"" + key_ + "\" is " + what + ", not a text or number";
         return false;
     }
     bool number(const std::string& text, bool whole) {
