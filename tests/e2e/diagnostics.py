@@ -18,7 +18,8 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
+
+from scenarios import run_scenarios
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SEAL = os.path.join(REPO, "examples", "seal.png")
@@ -149,17 +150,8 @@ def main():
     parser.add_argument("--only", default="")
     options = parser.parse_args()
     quorlin = os.path.abspath(options.quorlin)
-    failed = 0
-    for name, check in (("errors", errors), ("warnings", warnings)):
-        if options.only and options.only != name:
-            continue
-        with tempfile.TemporaryDirectory(prefix="quorlin-diagnostics-") as work:
-            problems = check(quorlin, work)
-        for p in problems:
-            print(f"FAIL {name}: {p}")
-        failed += 1 if problems else 0
-        print(f"{name}: {'failed' if problems else 'passed'}")
-    return 1 if failed else 0
+    return run_scenarios((("errors", errors), ("warnings", warnings)), quorlin, options.only,
+                         "quorlin-diagnostics-")
 
 
 if __name__ == "__main__":

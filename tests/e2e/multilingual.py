@@ -19,12 +19,13 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont  # python3-pil
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import render_fonts  # noqa: E402
+
+from scenarios import run_scenarios
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 IPA = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
@@ -178,20 +179,8 @@ def main():
     parser.add_argument("--only", default="")
     options = parser.parse_args()
     quorlin = os.path.abspath(options.quorlin)
-    failed = 0
-    for name, check in (("glyphs", glyphs), ("clip", clip), ("paragraph", paragraph)):
-        if options.only and options.only != name:
-            continue
-        with tempfile.TemporaryDirectory(prefix="quorlin-multilingual-") as work:
-            try:
-                errors = check(quorlin, work)
-            except (RuntimeError, OSError, ValueError) as e:
-                errors = [str(e)]
-        for e in errors:
-            print(f"FAIL {name}: {e}")
-        failed += 1 if errors else 0
-        print(f"{name}: {'failed' if errors else 'passed'}")
-    return 1 if failed else 0
+    return run_scenarios((("glyphs", glyphs), ("clip", clip), ("paragraph", paragraph)), quorlin, options.only,
+                         "quorlin-multilingual-", caught=(RuntimeError, OSError, ValueError))
 
 
 if __name__ == "__main__":

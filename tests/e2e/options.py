@@ -37,8 +37,9 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
+
+from scenarios import run_scenarios
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLES = os.path.join(REPO, "examples")
@@ -655,17 +656,7 @@ def main():
                  ("caller values", caller_values), ("data files", data_files), ("other scripts", other_scripts),
                  ("exit status", exit_status), ("quiet", quiet), ("standard streams", standard_streams),
                  ("document info", document_info), ("reproducible", reproducible)]
-    failed = 0
-    for name, check in scenarios:
-        if options.only and options.only != name:
-            continue
-        with tempfile.TemporaryDirectory(prefix="quorlin-options-") as work:
-            errors = check(quorlin, work)
-        for e in errors:
-            print(f"FAIL {name}: {e}")
-        failed += 1 if errors else 0
-        print(f"{name}: {'failed' if errors else 'passed'}")
-    return 1 if failed else 0
+    return run_scenarios(scenarios, quorlin, options.only, "quorlin-options-")
 
 
 if __name__ == "__main__":

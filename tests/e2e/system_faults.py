@@ -56,10 +56,11 @@ import stat
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import zlib
+
+from scenarios import run_scenarios
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GEN = os.path.join(REPO, "bench", "gen_scripts.py")
@@ -1045,17 +1046,7 @@ def main():
                  ("no proc", lambda q, w: no_proc(q, w, options.sanitized)),
                  ("no proc signals", lambda q, w: no_proc_signals(q, w, options.sanitized)),
                  ("no temp folder", no_temp_folder), ("long single texts", long_single_texts), ("owners", owners)]
-    failed = 0
-    for name, check in scenarios:
-        if options.only and options.only != name:
-            continue
-        with tempfile.TemporaryDirectory(prefix="quorlin-faults-") as work:
-            errors = check(quorlin, work)
-        for e in errors:
-            print(f"FAIL {name}: {e}")
-        failed += 1 if errors else 0
-        print(f"{name}: {'failed' if errors else 'passed'}")
-    return 1 if failed else 0
+    return run_scenarios(scenarios, quorlin, options.only, "quorlin-faults-")
 
 
 if __name__ == "__main__":
