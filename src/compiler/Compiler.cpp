@@ -193,6 +193,12 @@ void Compiler::nextToken(Token& out) {
     }
     scanner->scanToken(out);
     statementTokens.record(out);
+    // Only a run that tells warnings or places keeps track of tokens.
+    if (diagnosticFormat != DiagnosticFormat::Console || strict) [[unlikely]]
+        watchToken(out, scanner);
+}
+
+void Compiler::watchToken(const Token& out, const Scanner* scanner) {
     // A statement command first on its line while the statement before
     // still runs (no ';' since it, in the same file): a ';' is missing.
     const bool runsOn = statementOpen_ && out.line != lastTokenLine_ && scanner == lastTokenScanner_ &&
@@ -205,10 +211,10 @@ void Compiler::nextToken(Token& out) {
         commandLine_ = out.line;
     }
     statementOpen_ = out.kind != TokenKind::Semicolon;
-    if (runsOn && (diagnosticFormat != DiagnosticFormat::Console || strict)) [[unlikely]]
+    if (runsOn)
         warn(Warning::RunOnStatement, String("The statement before runs on into this line: is a ';' missing before ") +
                                           out.text + "?");
-    if (out.unclosed) [[unlikely]]
+    if (out.unclosed)
         warn(Warning::Unclosed, out.kind == TokenKind::StringLiteral
                                     ? "String literal not closed before the end of the file"
                                     : "Comment not closed before the end of the file");

@@ -148,6 +148,7 @@ private:
     bool compileScript(const char* outputName, const char* inputName, const String& programDirectory);
     bool declareCallerValues();
     DiagnosticPlace placeOf(std::uint32_t start, int line) const;
+    void watchToken(const Token& out, const Scanner* scanner);
     bool pushStandardInput();
     bool anyFileHasInput() const;
 
