@@ -79,3 +79,22 @@ void Console::totalTime(const String& elapsed) {
     write(elapsed.c_str());
     endLine();
 }
+
+void Console::batchProgress(std::size_t done, std::size_t failed, double seconds) {
+    if (quiet_) return;
+    std::fprintf(out_, "\r%zu documents, %zu failed, %.0f a second", done, failed, seconds > 0 ? done / seconds : 0.0);
+    std::fflush(out_);
+}
+
+void Console::batchSummary(std::size_t done, std::size_t failed, double seconds, bool overProgress) {
+    if (quiet_) return;
+    if (overProgress) std::fputs("\r\033[K", out_);
+    std::fprintf(out_, "%zu documents, %zu failed, %.1f s", done, failed, seconds);
+    endLine();
+}
+
+void Console::batchProblem(const char* problem) {
+    std::fflush(out_);
+    std::fprintf(stderr, "quorlin: %s\n", problem);
+    std::fflush(stderr);
+}

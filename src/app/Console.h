@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "core/String.h"
@@ -31,6 +32,12 @@ public:
     // A malformed command line, on standard error: the problem, the usage
     // line and where the options are listed.
     void usageError(const char* problem);
+    // A batch: its progress on a terminal (one line, written over), the
+    // summary at its end ("2000 documents, 3 failed, 1.9 s"), and a jobs
+    // file that cannot be read further.
+    void batchProgress(std::size_t done, std::size_t failed, double seconds);
+    void batchSummary(std::size_t done, std::size_t failed, double seconds, bool overProgress);
+    void batchProblem(const char* problem);
     // Quiet: no banner, page counter or total time (errors are still shown).
     void setQuiet(bool quiet) { quiet_ = quiet; }
     // The page counter after a page was added: thirteen backspaces wipe the

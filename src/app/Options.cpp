@@ -53,6 +53,9 @@ const char* optionSummary() {
            "  --keywords TEXT          the document's keywords\n"
            "  --creator TEXT           the program that made the document's content\n"
            "  --creation-date WHEN     now (SOURCE_DATE_EPOCH if set) or @SECONDS since 1970\n"
+           "  --batch JOBS [TEMPLATE]  one document per record of a .csv or .jsonl file (- for standard input)\n"
+           "  -j, --jobs N             with --batch: N worker processes (0: one per core)\n"
+           "  --shard K/N              with --batch: only the records whose index is K modulo N\n"
            "  --version, --help        answer and end\n";
 }
 
@@ -83,6 +86,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--keywords", keywords);
     app.add_option("--creator", creator);
     app.add_option("--creation-date", date);
+    std::optional<std::string> batch, shard;
+    std::optional<int> workers;
+    app.add_option("--batch", batch);
+    app.add_option("-j,--jobs", workers);
+    app.add_option("--shard", shard);
 
     const auto usageError = [&](std::string problem) {
         line.action = CommandLine::Action::UsageError;
@@ -140,6 +148,30 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     options.info.subject = subject;
     options.info.keywords = keywords;
     options.info.creator = creator;
-    if (options.positional.size() < 2) line.action = CommandLine::Action::Usage;
+    if (batch) {
+        if (batch->empty()) return usageError("--batch: expected a jobs file (.csv or .jsonl) or -");
+        if (options.positional.size() > 1)
+            return usageError("--batch takes at most one file name after the options: the template");
+        options.batch = batch;
+        line.action = CommandLine::Action::Batch;
+    } else if (workers || shard) {
+        return usageError(std::string(workers ? "-j" : "--shard") + " needs --batch");
+    }
+    if (workers) {
+        if (*workers < 0 || *workers > 1024) return usageError("-j " + std::to_string(*workers) + ": expected 0 to 1024");
+        options.workers = *workers;
+    }
+    if (shard) {
+        const std::size_t slash = shard->find('/');
+        const auto number = [](const std::string& text, int& out) {
+            if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+            out = std::stoi(text);
+            return true;
+        };
+        if (slash == std::string::npos || !number(shard->substr(0, slash), options.shard) ||
+            !number(shard->substr(slash + 1), options.shards) || options.shards < 1 || options.shard >= options.shards)
+            return usageError("--shard " + *shard + ": expected K/N with 0 <= K < N");
+    }
+    if (line.action == CommandLine::Action::Run && options.positional.size() < 2) line.action = CommandLine::Action::Usage;
     return line;
 }

@@ -22,6 +22,12 @@ struct Options {
     bool strict = false;
     DiagnosticFormat diagnostics = DiagnosticFormat::Console;
     DocumentInfo info;
+    // --batch JOBS: one document per record of the jobs file ("-" for
+    // standard input); the one positional argument, if any, is the template.
+    std::optional<std::string> batch;
+    int workers = 1;          // -j N (0: one per core)
+    int shard = 0;            // --shard K/N: the records whose index is K modulo N
+    int shards = 1;
 
     // The run log's name: the third positional argument when there are
     // exactly three and it is not empty.
@@ -32,7 +38,7 @@ struct Options {
 };
 
 struct CommandLine {
-    enum class Action { Run, Version, Help, Usage, UsageError };
+    enum class Action { Run, Batch, Version, Help, Usage, UsageError };
     Action action = Action::Run;
     Options options;
     std::string problem;  // what is wrong, for a usage error

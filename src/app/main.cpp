@@ -10,11 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "app/Batch.h"
 #include "app/Console.h"
-#include "app/RunLog.h"
 #include "app/Options.h"
-#include "app/RunTimer.h"
-#include "compiler/Compiler.h"
+#include "app/Run.h"
 #include "pdf/OutputFile.h"
 
 namespace {
@@ -93,51 +92,20 @@ int main(int argc, char** argv) {
         return exitStatus(options, 2);
     }
 
-    Compiler compiler(console);
-    // For developers: QUORLIN_ONE_LOOK=off evaluates every expression token
-    // by token, which must give every byte the same (the tests compare).
-    if (const char* oneLook = std::getenv("QUORLIN_ONE_LOOK"); oneLook && std::strcmp(oneLook, "off") == 0)
-        compiler.evaluation.oneLook = false;
-    RunTimer timer;
-    timer.start();
-    console.banner();
+    if (line.action == CommandLine::Action::Batch)
+        return exitStatus(options, runBatch(options, console, programDirectory(argv[0])));
     if (line.action == CommandLine::Action::Usage) {
+        console.banner();
         console.usage();
         return exitStatus(options, 2);
     }
 
-    const std::string& inputName = options.positional[0];
-    const std::string& outputName = options.positional[1];
-    const std::optional<std::string> logName = options.logName();
-
-    compiler.pdf.setDocumentInfo(options.info);
-    compiler.defines = options.defines;
-    compiler.dataFile = options.dataFile;
-    compiler.diagnosticFormat = options.diagnostics;
-    compiler.strict = options.strict;
-    // Diagnostics go to standard error, unless the PDF goes there.
-    compiler.diagnosticStream = OutputFile::standardStream(outputName) == 2 ? stdout : stderr;
-    compiler.compile(outputName.c_str(), inputName.c_str(), programDirectory(argv[0]));
-
-    if (!options.quiet) console.endLine();
-    timer.stop();
-    RunReport report;
-    report.failed = compiler.hasError();
-    report.elapsed = timer.elapsedText();
-    report.inputName = inputName.c_str();
-    report.outputName = outputName.c_str();
-    if (report.failed) {
-        report.errorLine = compiler.errorLine();
-        report.errorMessage = compiler.errorMessage();
-        // With diagnostics asked for, the error is told as one of them.
-        if (options.diagnostics == DiagnosticFormat::Console)
-            console.errorLine(report.errorLine, report.errorMessage);
-        else
-            writeDiagnostic(compiler.diagnosticStream, options.diagnostics, compiler.errorDiagnostic());
-    }
-    // A run log never replaces the script, a file the run read or the output:
-    // it counts as a log that cannot be created.
-    if (logName && !compiler.isRunFile(logName->c_str())) writeRunLog(logName->c_str(), report);
-    console.totalTime(report.elapsed);
-    return exitStatus(options, !report.failed ? 0 : compiler.callerFault() ? 2 : 1);
+    RunRequest request;
+    request.input = options.positional[0];
+    request.output = options.positional[1];
+    request.log = options.logName();
+    request.options = &options;
+    request.programDirectory = programDirectory(argv[0]);
+    const RunOutcome outcome = runDocument(request, console);
+    return exitStatus(options, !outcome.failed ? 0 : outcome.callerFault ? 2 : 1);
 }

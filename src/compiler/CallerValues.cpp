@@ -89,6 +89,18 @@ private:
     int depth_ = 0;
 };
 
+bool parseObject(const std::string& text, const std::string& origin, std::vector<CallerValue>& values,
+                 std::string& problem) {
+    std::vector<CallerValue> read;
+    DataReader reader(read, origin);
+    if (!nlohmann::json::sax_parse(text, &reader)) {
+        problem = reader.problem().empty() ? "not one JSON object" : reader.problem();
+        return false;
+    }
+    for (CallerValue& value : read) values.push_back(std::move(value));
+    return true;
+}
+
 }  // namespace
 
 bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem) {
@@ -108,14 +120,15 @@ bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std
         problem = "it cannot be read";
         return false;
     }
-    std::vector<CallerValue> read;
-    DataReader reader(read, "--data " + path);
-    const std::string text = bytes.str();
-    if (!nlohmann::json::sax_parse(text, &reader)) {
-        problem = reader.problem().empty() ? "not one JSON object" : reader.problem();
-        return false;
+    return parseObject(bytes.str(), "--data " + path, values, problem);
+}
+
+bool readDataObject(const std::string& text, std::vector<CallerValue>& values, std::string& problem) {
+    if (!parseObject(text, "", values, problem)) return false;
+    for (CallerValue& value : values) {
+        value.typedByDefault = value.value.type() == ValueType::Text;  // a text is given as -D gives it
+        value.origin = "-D " + value.name + "=" + std::string(value.value.text().view());
     }
-    for (CallerValue& value : read) values.push_back(std::move(value));
     return true;
 }
 

@@ -24,6 +24,9 @@ struct CallerValue {
 // its text as written. false, with the problem in words, when the file
 // cannot be read or holds anything else.
 bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem);
+// The same for the text of one object (a line of a JSON Lines file); each
+// value's origin is "-D NAME=VALUE", as the same value given by -D tells it.
+bool readDataObject(const std::string& text, std::vector<CallerValue>& values, std::string& problem);
 
 // Whether a text is a number of the kind a VAR default has, as a -D value
 // must be then: an Integer (optional '-', digits, within 32 bits) or a Real

@@ -338,6 +338,7 @@ bool Compiler::declareCallerValues() {
     for (const auto& [name, text] : defines)
         callerValues_.push_back(CallerValue{name, Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))),
                                             true, "-D " + name + "=" + text});
+    for (const CallerValue& value : givenValues) callerValues_.push_back(value);
     callerValueOf_.clear();
     declaredByScript_.assign(callerValues_.size(), false);
     for (std::uint32_t i = 0; i < callerValues_.size(); ++i) {

@@ -100,6 +100,8 @@ public:
     // order, and a --data file (empty for none); set before compile.
     std::vector<std::pair<std::string, std::string>> defines;
     std::string dataFile;
+    // Values given after those (a batch record's), each as it is given.
+    std::vector<CallerValue> givenValues;
     // At a VAR statement of a name the caller gave: the assignment that is
     // part of the statement is evaluated but keeps the caller's value.
     void holdCallerValue(std::uint32_t variable);

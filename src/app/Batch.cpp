@@ -1,0 +1,438 @@
+#include "app/Batch.h"
+
+#include <csv.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Run.h"
+#include "pdf/TextEncoding.h"
+
+namespace {
+
+// One record of the jobs file: its index among all records (from 0), the
+// row it was read from (the header is row 1; a JSON Lines file counts lines).
+struct Record {
+    std::size_t index = 0;
+    std::size_t row = 0;
+    std::string output;
+    std::optional<std::string> log;
+    std::optional<std::string> input;
+    std::vector<CallerValue> values;
+};
+
+bool isUtf8(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::uint32_t length = characterLength(text.data() + at, static_cast<std::uint32_t>(text.size() - at));
+        if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80) return false;
+        at += length;
+    }
+    return true;
+}
+
+// Reads records one at a time, streaming: only the record being read is
+// held, whatever the length of the file.
+class JobReader {
+public:
+    explicit JobReader(std::FILE* file) : file_(file) {}
+    virtual ~JobReader() = default;
+    // The next record into record; false at the end or, with problem set,
+    // at a row that cannot be read.
+    virtual bool next(Record& record, std::string& problem) = 0;
+
+protected:
+    // Takes the reserved names out of a record's values.
+    bool settle(Record& record, std::vector<CallerValue> values, std::string& problem) {
+        record.values.clear();
+        bool hasOutput = false;
+        for (CallerValue& value : values) {
+            const std::string text(value.value.text().view());
+            if (value.name == "output") {
+                record.output = text;
+                hasOutput = true;
+            } else if (value.name == "log") {
+                if (!text.empty()) record.log = text;
+            } else if (value.name == "input") {
+                if (!text.empty()) record.input = text;
+            } else {
+                record.values.push_back(std::move(value));
+            }
+        }
+        if (!hasOutput || record.output.empty()) {
+            problem = "row " + std::to_string(record.row) + ": no output";
+            return false;
+        }
+        return true;
+    }
+
+    std::FILE* file_;
+    std::size_t records_ = 0;
+};
+
+// RFC 4180 CSV through libcsv, strict about quotes; a header row names the
+// columns, UTF-8 throughout.
+class CsvReader final : public JobReader {
+public:
+    explicit CsvReader(std::FILE* file) : JobReader(file) {
+        csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
+    }
+    ~CsvReader() override { csv_free(&parser_); }
+
+    bool next(Record& record, std::string& problem) override {
+        while (rows_.empty() && !ended_) {
+            char chunk[1 << 16];
+            const std::size_t got = std::fread(chunk, 1, sizeof chunk, file_);
+            if (got > 0) {
+                if (csv_parse(&parser_, chunk, got, onField, onRow, this) != got) {
+                    problem = "row " + std::to_string(rowsSeen_ + 1) + ": " + csv_strerror(csv_error(&parser_));
+                    return false;
+                }
+            } else {
+                ended_ = true;
+                if (csv_fini(&parser_, onField, onRow, this) != 0) {
+                    problem = "row " + std::to_string(rowsSeen_ + 1) + ": " + csv_strerror(csv_error(&parser_)) +
+                              " (a quoted field is not closed)";
+                    return false;
+                }
+            }
+            if (!problem_.empty()) {
+                problem = problem_;
+                return false;
+            }
+        }
+        if (rows_.empty()) return false;
+        std::vector<std::string> fields = std::move(rows_.front().second);
+        const std::size_t row = rows_.front().first;
+        rows_.pop_front();
+        record.row = row;
+        record.index = records_++;
+        record.log.reset();
+        record.input.reset();
+        if (fields.size() > header_.size()) {
+            problem = "row " + std::to_string(row) + ": " + std::to_string(fields.size()) + " fields, the header has " +
+                      std::to_string(header_.size());
+            return false;
+        }
+        std::vector<CallerValue> values;
+        for (std::size_t i = 0; i < header_.size(); ++i) {
+            const std::string& text = i < fields.size() ? fields[i] : empty_;
+            if (!isUtf8(text)) {
+                problem = "row " + std::to_string(row) + ": the field " + header_[i] + " is not UTF-8";
+                return false;
+            }
+            values.push_back(CallerValue{header_[i],
+                                         Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))),
+                                         true, "-D " + header_[i] + "=" + text});
+        }
+        return settle(record, std::move(values), problem);
+    }
+
+private:
+    static void onField(void* bytes, std::size_t length, void* self) {
+        static_cast<CsvReader*>(self)->field_.emplace_back(bytes ? static_cast<const char*>(bytes) : "", length);
+    }
+    static void onRow(int, void* self) { static_cast<CsvReader*>(self)->endRow(); }
+    void endRow() {
+        ++rowsSeen_;
+        if (!headerRead_) {
+            headerRead_ = true;
+            header_ = std::move(field_);
+            field_.clear();
+            bool hasOutput = false;
+            for (const std::string& name : header_) hasOutput = hasOutput || name == "output";
+            if (!hasOutput && problem_.empty()) problem_ = "row 1: the header has no column output";
+            return;
+        }
+        rows_.emplace_back(rowsSeen_, std::move(field_));
+        field_.clear();
+    }
+
+    csv_parser parser_{};
+    std::vector<std::string> header_;
+    std::vector<std::string> field_;
+    std::deque<std::pair<std::size_t, std::vector<std::string>>> rows_;
+    std::string problem_;
+    std::string empty_;
+    std::size_t rowsSeen_ = 0;
+    bool headerRead_ = false;
+    bool ended_ = false;
+};
+
+// JSON Lines: one object a line (blank lines are skipped).
+class JsonLinesReader final : public JobReader {
+public:
+    using JobReader::JobReader;
+
+    bool next(Record& record, std::string& problem) override {
+        std::string line;
+        for (;;) {
+            line.clear();
+            int c;
+            bool any = false;
+            while ((c = std::fgetc(file_)) != EOF) {
+                any = true;
+                if (c == '\n') break;
+                line += static_cast<char>(c);
+            }
+            if (!any) return false;
+            ++lines_;
+            if (line.find_first_not_of(" \t\r") != std::string::npos) break;
+        }
+        record.row = lines_;
+        record.index = records_++;
+        record.log.reset();
+        record.input.reset();
+        std::vector<CallerValue> values;
+        std::string why;
+        if (!isUtf8(line)) {
+            problem = "row " + std::to_string(lines_) + ": not UTF-8";
+            return false;
+        }
+        if (!readDataObject(line, values, why)) {
+            problem = "row " + std::to_string(lines_) + ": " + why;
+            return false;
+        }
+        return settle(record, std::move(values), problem);
+    }
+
+private:
+    std::size_t lines_ = 0;
+};
+
+// By the extension: .jsonl is JSON Lines, anything else CSV; standard
+// input is JSON Lines when it starts with '{'.
+std::unique_ptr<JobReader> readerFor(const std::string& name, std::FILE* file) {
+    bool jsonLines = name.size() >= 6 && name.compare(name.size() - 6, 6, ".jsonl") == 0;
+    if (name == "-") {
+        const int first = std::fgetc(file);
+        if (first != EOF) std::ungetc(first, file);
+        jsonLines = first == '{';
+    }
+    if (jsonLines) return std::make_unique<JsonLinesReader>(file);
+    return std::make_unique<CsvReader>(file);
+}
+
+// A record's outcome as a worker hands it to the batch: one line.
+struct Result {
+    std::size_t index = 0;
+    std::string output;
+    bool failed = false;
+    int line = 0;
+    std::string error;
+};
+
+std::string encode(const Result& r) {
+    nlohmann::json object = {{"index", r.index}, {"output", r.output}, {"failed", r.failed}, {"line", r.line},
+                             {"error", r.error}};
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+Result decode(const std::string& line) {
+    const nlohmann::json object = nlohmann::json::parse(line);
+    return Result{object["index"], object["output"], object["failed"], object["line"], object["error"]};
+}
+
+// Makes the records of the worker's share: those of the shard whose place
+// among them is `worker` modulo `workers`, handing each result to done.
+// false (problem set) when the jobs file stops being readable.
+bool makeDocuments(const Options& options, const String& programDirectory, std::FILE* jobs, int worker, int workers,
+                   const std::function<void(const Result&)>& done, std::string& problem) {
+    Options recordOptions = options;
+    // A record's errors are told in its result, not on a console.
+    recordOptions.diagnostics = DiagnosticFormat::Console;
+    recordOptions.quiet = true;
+    std::FILE* nowhere = std::fopen("/dev/null", "w");
+    Console console(nowhere ? nowhere : stdout);
+    console.setQuiet(true);
+    const std::unique_ptr<JobReader> reader = readerFor(*options.batch, jobs);
+    const std::string templateName = options.positional.empty() ? std::string() : options.positional[0];
+    Record record;
+    std::size_t inShard = 0;
+    bool readable = true;
+    while (reader->next(record, problem)) {
+        if (record.index % static_cast<std::size_t>(options.shards) != static_cast<std::size_t>(options.shard))
+            continue;
+        if (inShard++ % static_cast<std::size_t>(workers) != static_cast<std::size_t>(worker)) continue;
+        Result result{record.index, record.output, false, 0, ""};
+        const std::string input = record.input ? *record.input : templateName;
+        if (input.empty()) {
+            result.failed = true;
+            result.error = "no input: the record names none and no template is given";
+        } else {
+            RunRequest request;
+            request.input = input;
+            request.output = record.output;
+            request.log = record.log;
+            request.options = &recordOptions;
+            request.values = std::move(record.values);
+            request.programDirectory = programDirectory;
+            const RunOutcome outcome = runDocument(request, console);
+            result.failed = outcome.failed;
+            result.line = outcome.failed ? outcome.errorLine : 0;
+            result.error = std::string(outcome.errorMessage.view());
+        }
+        done(result);
+    }
+    readable = problem.empty();
+    if (nowhere) std::fclose(nowhere);
+    return readable;
+}
+
+}  // namespace
+
+int runBatch(const Options& options, Console& console, const String& programDirectory) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::string& jobsName = *options.batch;
+    int jobsFd = jobsName == "-" ? dup(0) : ::open(jobsName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (jobsFd < 0) {
+        console.batchProblem(("Unable to open jobs file " + jobsName + ": " + std::strerror(errno)).c_str());
+        return 2;
+    }
+    int workers = options.workers == 0 ? static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)) : options.workers;
+    if (workers < 1) workers = 1;
+    struct stat info {};
+    if (workers > 1 && (fstat(jobsFd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        // Every worker reads the jobs from the start: a pipe is kept first.
+        const int copy = memfd_create("quorlin-jobs", MFD_CLOEXEC);
+        char chunk[1 << 16];
+        ssize_t n;
+        while (copy >= 0 && (n = ::read(jobsFd, chunk, sizeof chunk)) > 0)
+            if (::write(copy, chunk, static_cast<std::size_t>(n)) != n) break;
+        ::close(jobsFd);
+        jobsFd = copy;
+        if (jobsFd < 0) {
+            console.batchProblem("Unable to keep the jobs from standard input");
+            return 2;
+        }
+    }
+
+    // The results, as they come: a progress line on a terminal, the JSON
+    // results when diagnostics are asked for, the summary at the end.
+    std::size_t done = 0;
+    std::size_t failed = 0;
+    const bool progress = isatty(fileno(stdout)) && !options.quiet;
+    auto lastProgress = started;
+    const auto take = [&](const Result& result) {
+        ++done;
+        failed += result.failed ? 1 : 0;
+        if (options.diagnostics == DiagnosticFormat::Json)
+            std::fprintf(stderr, "%s\n",
+                         nlohmann::ordered_json({{"index", result.index},
+                                                 {"output", result.output},
+                                                 {"status", result.failed ? "failed" : "success"},
+                                                 {"error", result.error},
+                                                 {"line", result.line}})
+                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                             .c_str());
+        else if (options.diagnostics == DiagnosticFormat::Human && result.failed)
+            std::fprintf(stderr, "%s: error on line %d: %s\n", result.output.c_str(), result.line, result.error.c_str());
+        const auto now = std::chrono::steady_clock::now();
+        if (progress && now - lastProgress > std::chrono::milliseconds(200)) {
+            lastProgress = now;
+            console.batchProgress(done, failed, std::chrono::duration<double>(now - started).count());
+        }
+    };
+
+    std::string problem;
+    bool readable = true;
+    if (workers == 1) {
+        std::FILE* jobs = fdopen(jobsFd, "rb");
+        if (!jobs) {
+            console.batchProblem("Unable to read the jobs file");
+            return 2;
+        }
+        readable = makeDocuments(options, programDirectory, jobs, 0, 1, take, problem);
+        std::fclose(jobs);
+    } else {
+        // Each worker writes its results, a line each, into a pipe of its own.
+        std::fflush(nullptr);
+        std::vector<pid_t> pids;
+        std::vector<std::FILE*> results;
+        for (int w = 0; w < workers; ++w) {
+            int fds[2];
+            if (pipe(fds) != 0) break;
+            const pid_t pid = fork();
+            if (pid < 0) {
+                ::close(fds[0]);
+                ::close(fds[1]);
+                break;
+            }
+            if (pid == 0) {
+                ::close(fds[0]);
+                std::FILE* out = fdopen(fds[1], "w");
+                std::FILE* jobs = fdopen(::open(("/proc/self/fd/" + std::to_string(jobsFd)).c_str(), O_RDONLY), "rb");
+                if (!jobs) {
+                    lseek(jobsFd, 0, SEEK_SET);
+                    jobs = fdopen(dup(jobsFd), "rb");
+                }
+                std::string why;
+                const auto send = [&](const Result& result) {
+                    std::fputs(encode(result).c_str(), out);
+                    std::fflush(out);
+                };
+                const bool ok = out && jobs && makeDocuments(options, programDirectory, jobs, w, workers, send, why);
+                if (!ok && out) std::fprintf(out, "%s\n", nlohmann::json({{"problem", why}}).dump().c_str());
+                if (out) std::fclose(out);
+                _exit(0);
+            }
+            ::close(fds[1]);
+            pids.push_back(pid);
+            results.push_back(fdopen(fds[0], "r"));
+        }
+        ::close(jobsFd);
+        std::vector<pollfd> polled;
+        for (std::FILE* r : results) polled.push_back(pollfd{r ? fileno(r) : -1, POLLIN, 0});
+        std::vector<std::string> pending(results.size());
+        std::size_t open = results.size();
+        while (open > 0) {
+            if (poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) break;
+            for (std::size_t i = 0; i < results.size(); ++i) {
+                if (polled[i].fd < 0 || !(polled[i].revents & (POLLIN | POLLHUP))) continue;
+                char chunk[1 << 14];
+                const ssize_t n = ::read(polled[i].fd, chunk, sizeof chunk);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    std::fclose(results[i]);
+                    polled[i].fd = -1;
+                    --open;
+                    continue;
+                }
+                pending[i].append(chunk, static_cast<std::size_t>(n));
+                // Whole lines are results; the rest waits for the next read.
+                std::size_t end;
+                while ((end = pending[i].find('\n')) != std::string::npos) {
+                    const std::string line = pending[i].substr(0, end);
+                    pending[i].erase(0, end + 1);
+                    const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+                    if (object.is_object() && object.contains("problem")) {
+                        if (problem.empty()) problem = object["problem"];
+                        readable = false;
+                        continue;
+                    }
+                    take(decode(line));
+                }
+            }
+        }
+        for (const pid_t pid : pids) waitpid(pid, nullptr, 0);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!readable) console.batchProblem(("Jobs file " + jobsName + ", " + problem).c_str());
+    console.batchSummary(done, failed, seconds, progress);
+    if (!readable) return 2;
+    return failed > 0 ? 1 : 0;
+}
