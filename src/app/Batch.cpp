@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Run.h"
+#include "pdf/OutputFile.h"
 #include "pdf/TextEncoding.h"
 
 namespace {
@@ -261,6 +264,36 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
     console.setQuiet(true);
     const std::unique_ptr<JobReader> reader = readerFor(*options.batch, jobs);
     const std::string templateName = options.positional.empty() ? std::string() : options.positional[0];
+    // Finished documents are flushed to disk together, a group at a time,
+    // and only then put in place and their run logs written; a group holds
+    // two descriptors a document.
+    struct Pending {
+        Result result;
+        std::optional<std::string> log;
+        RunReport report;
+        bool logAllowed = false;
+        bool kept = false;
+    };
+    std::vector<Pending> pending;
+    struct rlimit files {};
+    const std::size_t groupSize =
+        getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 256 ? std::max<std::size_t>(1, (files.rlim_cur - 32) / 2) : 64;
+    OutputFile::openGroup();
+    const auto flush = [&] {
+        const std::vector<bool> placed = OutputFile::flushGroup();
+        std::size_t next = 0;
+        for (Pending& p : pending) {
+            if (p.kept && !(next < placed.size() && placed[next++])) {
+                p.result.failed = true;
+                p.result.error = "Unable to save output to file";
+                p.report.failed = true;
+                p.report.errorMessage = "Unable to save output to file";
+            }
+            if (p.log && p.logAllowed) writeRunLog(p.log->c_str(), p.report);
+            done(p.result);
+        }
+        pending.clear();
+    };
     Record record;
     std::size_t inShard = 0;
     bool readable = true;
@@ -268,11 +301,12 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
         if (record.index % static_cast<std::size_t>(options.shards) != static_cast<std::size_t>(options.shard))
             continue;
         if (inShard++ % static_cast<std::size_t>(workers) != static_cast<std::size_t>(worker)) continue;
-        Result result{record.index, record.output, false, 0, ""};
+        Pending p;
+        p.result = Result{record.index, record.output, false, 0, ""};
         const std::string input = record.input ? *record.input : templateName;
         if (input.empty()) {
-            result.failed = true;
-            result.error = "no input: the record names none and no template is given";
+            p.result.failed = true;
+            p.result.error = "no input: the record names none and no template is given";
         } else {
             RunRequest request;
             request.input = input;
@@ -281,13 +315,21 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
             request.options = &recordOptions;
             request.values = std::move(record.values);
             request.programDirectory = programDirectory;
+            request.deferLog = true;
+            const std::size_t keptBefore = OutputFile::keptInGroup();
             const RunOutcome outcome = runDocument(request, console);
-            result.failed = outcome.failed;
-            result.line = outcome.failed ? outcome.errorLine : 0;
-            result.error = std::string(outcome.errorMessage.view());
+            p.result.failed = outcome.failed;
+            p.result.line = outcome.failed ? outcome.errorLine : 0;
+            p.result.error = std::string(outcome.errorMessage.view());
+            p.log = record.log;
+            p.report = outcome.report;
+            p.logAllowed = outcome.logAllowed;
+            p.kept = OutputFile::keptInGroup() > keptBefore;
         }
-        done(result);
+        pending.push_back(std::move(p));
+        if (pending.size() >= groupSize) flush();
     }
+    flush();
     readable = problem.empty();
     if (nowhere) std::fclose(nowhere);
     return readable;

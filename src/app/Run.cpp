@@ -47,7 +47,8 @@ RunOutcome runDocument(const RunRequest& request, Console& console) {
     }
     // A run log never replaces the script, a file the run read or the output:
     // it counts as a log that cannot be created.
-    if (request.log && !compiler.isRunFile(request.log->c_str())) writeRunLog(request.log->c_str(), report);
+    const bool logAllowed = request.log && !compiler.isRunFile(request.log->c_str());
+    if (logAllowed && !request.deferLog) writeRunLog(request.log->c_str(), report);
     console.totalTime(report.elapsed);
-    return RunOutcome{report.failed, compiler.callerFault(), report.errorLine, report.errorMessage};
+    return RunOutcome{report.failed, compiler.callerFault(), report.errorLine, report.errorMessage, report, logAllowed};
 }

@@ -6,6 +6,7 @@
 
 #include "app/Console.h"
 #include "app/Options.h"
+#include "app/RunLog.h"
 #include "compiler/CallerValues.h"
 
 // One document made: what a single run does between its command line and
@@ -18,6 +19,8 @@ struct RunRequest {
     const Options* options = nullptr;  // shared settings: -D, --data, document info, diagnostics
     std::vector<CallerValue> values;   // a batch record's own values, after the shared ones
     String programDirectory;
+    // A batch writes the run log itself, once the output is in place.
+    bool deferLog = false;
 };
 
 struct RunOutcome {
@@ -25,6 +28,10 @@ struct RunOutcome {
     bool callerFault = false;  // see Compiler::callerFault
     int errorLine = 0;
     String errorMessage;
+    // What the run log holds, and whether it may be written (see
+    // Compiler::isRunFile), for a log that was deferred.
+    RunReport report;
+    bool logAllowed = false;
 };
 
 // Compiles the document, reports on the console (banner, page counter,

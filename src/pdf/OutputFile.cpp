@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -34,8 +36,6 @@ void forEachEndingSignal(Each&& each) {
 volatile sig_atomic_t cleanupArmed = 0;
 int cleanupDirectory = -1;
 char cleanupName[32];
-struct sigaction previousActions[maxSignal];
-bool replaced[maxSignal];
 
 void removeTemporaryAndEnd(int signal) {
     if (cleanupArmed) unlinkat(cleanupDirectory, cleanupName, 0);
@@ -43,30 +43,32 @@ void removeTemporaryAndEnd(int signal) {
     raise(signal);
 }
 
+// The handler is installed once, at the first named temporary file, and
+// stays: between saves it only ends the process, as the signal's default
+// action would (so a batch of thousands of saves sets it up once).
 // Signals the process already ignores or handles (a run under nohup, a
 // sanitizer's handlers) are left as they are.
 void armCleanup(int directory, const std::string& name) {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        struct sigaction action {};
+        action.sa_handler = removeTemporaryAndEnd;
+        sigemptyset(&action.sa_mask);
+        forEachEndingSignal([&](int s) {
+            struct sigaction previous {};
+            if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL &&
+                !(previous.sa_flags & SA_SIGINFO))
+                sigaction(s, &action, nullptr);
+        });
+    }
     cleanupDirectory = directory;
     std::strncpy(cleanupName, name.c_str(), sizeof cleanupName - 1);
     cleanupName[sizeof cleanupName - 1] = '\0';
-    struct sigaction action {};
-    action.sa_handler = removeTemporaryAndEnd;
-    sigemptyset(&action.sa_mask);
-    forEachEndingSignal([&](int s) {
-        replaced[s] = sigaction(s, nullptr, &previousActions[s]) == 0 && previousActions[s].sa_handler == SIG_DFL &&
-                      !(previousActions[s].sa_flags & SA_SIGINFO) && sigaction(s, &action, nullptr) == 0;
-    });
     cleanupArmed = 1;
 }
 
-void disarmCleanup() {
-    if (!cleanupArmed) return;
-    cleanupArmed = 0;
-    forEachEndingSignal([](int s) {
-        if (replaced[s]) sigaction(s, &previousActions[s], nullptr);
-        replaced[s] = false;
-    });
-}
+void disarmCleanup() { cleanupArmed = 0; }
 
 // Holds the ending signals back while a few steps must not be cut apart;
 // one that arrives meanwhile acts when the guard ends.
@@ -383,14 +385,75 @@ bool OutputFile::write(const std::function<bool(const char* path)>& save) {
     return inFolder.entered() && save(temporaryName_.c_str());
 }
 
+namespace {
+
+bool groupOpen = false;
+std::vector<std::unique_ptr<OutputFile>> keptFiles;
+
+}  // namespace
+
+void OutputFile::openGroup() { groupOpen = true; }
+
+std::size_t OutputFile::keptInGroup() { return keptFiles.size(); }
+
+void OutputFile::takeFrom(OutputFile& other) {
+    std::swap(direct_, other.direct_);
+    std::swap(name_, other.name_);
+    std::swap(stream_, other.stream_);
+    std::swap(device_, other.device_);
+    std::swap(inode_, other.inode_);
+    std::swap(targetName_, other.targetName_);
+    std::swap(directory_, other.directory_);
+    std::swap(temporary_, other.temporary_);
+    std::swap(temporaryName_, other.temporaryName_);
+    std::swap(mode_, other.mode_);
+    std::swap(owner_, other.owner_);
+    std::swap(group_, other.group_);
+}
+
+std::vector<bool> OutputFile::flushGroup() {
+    std::vector<std::unique_ptr<OutputFile>> files;
+    files.swap(keptFiles);
+    std::vector<bool> done(files.size(), true);
+    // Every file flushed first, then each put in place.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // fsync of each file measured as fast as one syncfs for the group
+        // here, and flushes nothing that other programs wrote.
+        done[i] = fsync(files[i]->temporary_) == 0;
+    }
+    std::vector<std::pair<dev_t, ino_t>> folders;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (done[i]) done[i] = files[i]->commitReplacement(false);
+        files[i]->discardTemporary();
+        struct stat folder {};
+        if (done[i] && fstat(files[i]->directory_, &folder) == 0 &&
+            std::find(folders.begin(), folders.end(), std::make_pair(folder.st_dev, folder.st_ino)) == folders.end()) {
+            folders.emplace_back(folder.st_dev, folder.st_ino);
+            fsync(files[i]->directory_);  // the new names on disk too
+        }
+    }
+    return done;
+}
+
 bool OutputFile::commit() {
-    const bool done = temporary_ >= 0 && (direct_ ? commitDirect() : commitReplacement());
+    // In a group, an unnamed replacement is kept for the group's flush.
+    if (groupOpen && !direct_ && temporary_ >= 0 && temporaryName_.empty()) {
+        if (!isWholePdf(temporary_)) {
+            discardTemporary();
+            return false;
+        }
+        auto kept = std::make_unique<OutputFile>(allowUnnamed_);
+        kept->takeFrom(*this);
+        keptFiles.push_back(std::move(kept));
+        return true;
+    }
+    const bool done = temporary_ >= 0 && (direct_ ? commitDirect() : commitReplacement(true));
     discardTemporary();
     return done;
 }
 
-bool OutputFile::commitReplacement() {
-    if (!isWholePdf(temporary_) || fsync(temporary_) != 0) return false;
+bool OutputFile::commitReplacement(bool flush) {
+    if (!isWholePdf(temporary_) || (flush && fsync(temporary_) != 0)) return false;
     // The owner first: changing it clears the set-user and set-group bits.
     // Only root may give a file away (and some file systems keep no owners):
     // where it cannot be kept, the new file is the user's own, as it would be
@@ -418,7 +481,7 @@ bool OutputFile::commitReplacement() {
     if (::close(file) != 0) return false;
     if (renameat(directory_, temporaryName_.c_str(), directory_, targetName_.c_str()) != 0) return false;
     temporaryName_.clear();
-    fsync(directory_);  // the new name on disk too, where the folder can be synced
+    if (flush) fsync(directory_);  // the new name on disk too, where the folder can be synced
     return true;
 }
 

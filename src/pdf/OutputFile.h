@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The file a document is saved to, written so that it is either complete or
 // untouched. write() has libharu write it; commit() then checks that every
@@ -47,6 +48,18 @@ public:
     // in place; false (and the old file untouched) when any step fails.
     bool commit();
 
+    // Grouped commits, for a batch: while a group is open, commit() of a
+    // file that replaces or makes a regular file checks that it is whole and
+    // keeps it, not yet flushed and not in place. flushGroup() flushes all
+    // the kept files and then puts each in place (each folder synced once),
+    // in the order they were kept; its result tells, for
+    // each, whether that succeeded. No output is in place before its bytes
+    // are on disk, and an unnamed file that is never put in place leaves
+    // nothing behind.
+    static void openGroup();
+    static std::size_t keptInGroup();
+    static std::vector<bool> flushGroup();
+
     // The device and inode of the file that saving to name would write
     // (through symbolic links); false when there is none yet.
     static bool existingFile(const std::string& name, dev_t& device, ino_t& inode);
@@ -59,7 +72,8 @@ private:
     bool openReplacement(const std::string& folder, const std::string& last, const struct stat* existing);
     bool openDirect(int stream);
     bool createTemporary(int directory, mode_t mode);
-    bool commitReplacement();
+    bool commitReplacement(bool flush);
+    void takeFrom(OutputFile& other);
     bool commitDirect();
     void discardTemporary();
 
