@@ -76,7 +76,7 @@ protected:
                 record.values.push_back(std::move(value));
             }
         }
-        if (!hasOutput || record.output.empty()) {
+        if (!hasOutput) {
             problem = "row " + std::to_string(record.row) + ": no output";
             return false;
         }
@@ -97,28 +97,25 @@ public:
     ~CsvReader() override { csv_free(&parser_); }
 
     bool next(Record& record, std::string& problem) override {
-        while (rows_.empty() && !ended_) {
+        // The rows read before a problem are all made first.
+        while (rows_.empty() && !ended_ && problem_.empty()) {
             char chunk[1 << 16];
             const std::size_t got = std::fread(chunk, 1, sizeof chunk, file_);
             if (got > 0) {
-                if (csv_parse(&parser_, chunk, got, onField, onRow, this) != got) {
-                    problem = "row " + std::to_string(rowsSeen_ + 1) + ": " + csv_strerror(csv_error(&parser_));
-                    return false;
-                }
+                if (csv_parse(&parser_, chunk, got, onField, onRow, this) != got)
+                    problem_ = "row " + std::to_string(rowsSeen_ + 1) + ": " + csv_strerror(csv_error(&parser_)) +
+                               " (a quote inside a field that is not quoted, or after a closing quote)";
             } else {
                 ended_ = true;
-                if (csv_fini(&parser_, onField, onRow, this) != 0) {
-                    problem = "row " + std::to_string(rowsSeen_ + 1) + ": " + csv_strerror(csv_error(&parser_)) +
-                              " (a quoted field is not closed)";
-                    return false;
-                }
-            }
-            if (!problem_.empty()) {
-                problem = problem_;
-                return false;
+                if (csv_fini(&parser_, onField, onRow, this) != 0)
+                    problem_ = "row " + std::to_string(rowsSeen_ + 1) + ": " + csv_strerror(csv_error(&parser_)) +
+                               " (a quoted field is not closed)";
             }
         }
-        if (rows_.empty()) return false;
+        if (rows_.empty()) {
+            problem = problem_;
+            return false;
+        }
         std::vector<std::string> fields = std::move(rows_.front().second);
         const std::size_t row = rows_.front().first;
         rows_.pop_front();
@@ -152,10 +149,16 @@ private:
     static void onRow(int, void* self) { static_cast<CsvReader*>(self)->endRow(); }
     void endRow() {
         ++rowsSeen_;
+        if (!problem_.empty()) {  // nothing after a header without an output column
+            field_.clear();
+            return;
+        }
         if (!headerRead_) {
             headerRead_ = true;
             header_ = std::move(field_);
             field_.clear();
+            // A byte order mark before the header (spreadsheets write one) is no part of it.
+            if (!header_.empty() && header_[0].compare(0, 3, "\xEF\xBB\xBF") == 0) header_[0].erase(0, 3);
             bool hasOutput = false;
             for (const std::string& name : header_) hasOutput = hasOutput || name == "output";
             if (!hasOutput && problem_.empty()) problem_ = "row 1: the header has no column output";
@@ -304,10 +307,12 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
         Pending p;
         p.result = Result{record.index, record.output, false, 0, ""};
         const std::string input = record.input ? *record.input : templateName;
-        if (input.empty()) {
+        if (record.output.empty()) {
             p.result.failed = true;
-            p.result.error = "no input: the record names none and no template is given";
+            p.result.error = "no output: the record's output is empty";
         } else {
+            // A record without an input fails as a run without one would,
+            // with its run log.
             RunRequest request;
             request.input = input;
             request.output = record.output;
@@ -392,6 +397,7 @@ int runBatch(const Options& options, Console& console, const String& programDire
 
     std::string problem;
     bool readable = true;
+    int lostWorkers = 0;
     if (workers == 1) {
         std::FILE* jobs = fdopen(jobsFd, "rb");
         if (!jobs) {
@@ -470,11 +476,18 @@ int runBatch(const Options& options, Console& console, const String& programDire
                 }
             }
         }
-        for (const pid_t pid : pids) waitpid(pid, nullptr, 0);
+        for (const pid_t pid : pids) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            // A worker that did not finish leaves records unmade.
+            if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) lostWorkers += 1;
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!readable) console.batchProblem(("Jobs file " + jobsName + ", " + problem).c_str());
+    if (lostWorkers > 0)
+        console.batchProblem((std::to_string(lostWorkers) + " worker(s) ended before their records were made").c_str());
     console.batchSummary(done, failed, seconds, progress);
     if (!readable) return 2;
-    return failed > 0 ? 1 : 0;
+    return failed > 0 || lostWorkers > 0 ? 1 : 0;
 }

@@ -54,8 +54,8 @@ const char* optionSummary() {
            "  --creator TEXT           the program that made the document's content\n"
            "  --creation-date WHEN     now (SOURCE_DATE_EPOCH if set) or @SECONDS since 1970\n"
            "  --batch JOBS [TEMPLATE]  one document per record of a .csv or .jsonl file (- for standard input)\n"
-           "  -j, --jobs N             with --batch: N worker processes (0: one per core)\n"
-           "  --shard K/N              with --batch: only the records whose index is K modulo N\n"
+           "  -j, --jobs N             in a batch, N worker processes (0: one per core)\n"
+           "  --shard K/N              in a batch, only the records whose index is K modulo N\n"
            "  --version, --help        answer and end\n";
 }
 

@@ -1,6 +1,13 @@
 #include "app/RunLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Version.h"
 
@@ -30,8 +37,33 @@ void writeLine(std::FILE* log, const char* label, const String& value) {
 
 }  // namespace
 
+namespace {
+
+// Signals that end a run wait while the log is written: a log is whole or
+// not written, never left empty or cut by one.
+class SignalsWait {
+public:
+    SignalsWait() {
+        sigset_t all;
+        sigfillset(&all);
+        for (const int fault : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGABRT}) sigdelset(&all, fault);
+        sigprocmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsWait() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsWait(const SignalsWait&) = delete;
+    SignalsWait& operator=(const SignalsWait&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+}  // namespace
+
 void writeRunLog(const char* path, const RunReport& report) {
-    std::FILE* log = std::fopen(path, "w");
+    // The text is made first, then written in one piece.
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::FILE* log = open_memstream(&text, &length);
     if (!log) return;
     if (report.failed) {
         std::fputs("Status: Failed\n", log);
@@ -48,4 +80,20 @@ void writeRunLog(const char* path, const RunReport& report) {
     writeLine(log, "Output: ", report.outputName);
     std::fprintf(log, "Version: %s\n", versionText);
     std::fclose(log);
+    // Opened without truncating (a FIFO may block here, and a signal still
+    // ends the wait); emptied and written while signals wait.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        const SignalsWait wait;
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)!ftruncate(fd, 0);
+        for (std::size_t written = 0; written < length;) {
+            const ssize_t n = ::write(fd, text + written, length - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+    std::free(text);
 }

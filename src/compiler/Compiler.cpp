@@ -297,7 +297,8 @@ bool Compiler::isRunFile(const char* name) const {
         const int slash = path.rfind("/");
         return slash < 0 ? std::pair<String, String>(".", path)
                          : std::pair<String, String>(slash == 0 ? String("/") : path.substr(0, static_cast<std::uint32_t>(slash)),
-                                                     path.substr(static_cast<std::uint32_t>(slash) + 1, path.length()));
+                                                     path.substr(static_cast<std::uint32_t>(slash) + 1,
+                                                                 path.length() - static_cast<std::uint32_t>(slash) - 1));
     };
     const auto [folder, last] = split(name);
     const auto [outputFolder, outputLast] = split(outputName_);
