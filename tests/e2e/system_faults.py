@@ -593,6 +593,16 @@ def log_names(quorlin, work):
                           f"(starts {read(os.path.join(work, kept))[:20]!r})")
         if not os.path.islink(os.path.join(work, "log-link")):
             errors.append(f"log named as {label}: the link to the script is gone")
+    # A log that is none of them is written, also beside an output in a
+    # folder, when neither is there yet (the two names differ in the folder).
+    os.makedirs(os.path.join(work, "pdf"), exist_ok=True)
+    for label, script, output, log, first in (
+            ("a failed run, log and output in one folder", "bad.qs", "pdf/x.pdf", "pdf/x.log", "Status: Failed"),
+            ("a successful run, log and output in one folder", "main.qs", "pdf/y.pdf", "pdf/y.log", "Status: Success"),
+            ("a failed run, a log of the output's name elsewhere", "bad.qs", "pdf/z.pdf", "z.pdf", "Status: Failed")):
+        compile_(quorlin, [script, output, log], work)
+        if status(work, log)[0] != first:
+            errors.append(f"{label}: the log reads {status(work, log)}")
     return errors
 
 
