@@ -296,6 +296,7 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
             done(p.result);
         }
         pending.clear();
+        std::fflush(nullptr);
     };
     Record record;
     std::size_t inShard = 0;
@@ -429,10 +430,9 @@ int runBatch(const Options& options, Console& console, const String& programDire
                     jobs = fdopen(dup(jobsFd), "rb");
                 }
                 std::string why;
-                const auto send = [&](const Result& result) {
-                    std::fputs(encode(result).c_str(), out);
-                    std::fflush(out);
-                };
+                // Results go out a group at a time (the stream's buffer
+                // holds them until the group is flushed).
+                const auto send = [&](const Result& result) { std::fputs(encode(result).c_str(), out); };
                 const bool ok = out && jobs && makeDocuments(options, programDirectory, jobs, w, workers, send, why);
                 if (!ok && out) std::fprintf(out, "%s\n", nlohmann::json({{"problem", why}}).dump().c_str());
                 if (out) std::fclose(out);
