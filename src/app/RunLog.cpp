@@ -80,11 +80,13 @@ void writeRunLog(const char* path, const RunReport& report) {
     writeLine(log, "Output: ", report.outputName);
     std::fprintf(log, "Version: %s\n", versionText);
     std::fclose(log);
-    // Opened without truncating (a FIFO may block here, and a signal still
-    // ends the wait); emptied and written while signals wait.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Made, emptied and written while signals wait, so that no log is left
+    // empty. A FIFO without a reader is a log that cannot be written (it is
+    // not waited for, as nothing could end that wait).
+    const SignalsWait wait;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd >= 0) {
-        const SignalsWait wait;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         struct stat info {};
         if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)!ftruncate(fd, 0);
         for (std::size_t written = 0; written < length;) {
