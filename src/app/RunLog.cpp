@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/Version.h"
+#include "core/SignalsHeldBack.h"
 
 namespace {
 
@@ -37,28 +38,6 @@ void writeLine(std::FILE* log, const char* label, const String& value) {
 
 }  // namespace
 
-namespace {
-
-// Signals that end a run wait while the log is written: a log is whole or
-// not written, never left empty or cut by one.
-class SignalsWait {
-public:
-    SignalsWait() {
-        sigset_t all;
-        sigfillset(&all);
-        for (const int fault : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGABRT}) sigdelset(&all, fault);
-        sigprocmask(SIG_BLOCK, &all, &previous_);
-    }
-    ~SignalsWait() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsWait(const SignalsWait&) = delete;
-    SignalsWait& operator=(const SignalsWait&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
-}  // namespace
-
 void writeRunLog(const char* path, const RunReport& report) {
     // The text is made first, then written in one piece.
     char* text = nullptr;
@@ -83,7 +62,8 @@ void writeRunLog(const char* path, const RunReport& report) {
     // Made, emptied and written while signals wait, so that no log is left
     // empty. A FIFO without a reader is a log that cannot be written (it is
     // not waited for, as nothing could end that wait).
-    const SignalsWait wait;
+    // A log is whole or not written: never left empty or cut by a signal.
+    const SignalsHeldBack heldBack;
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd >= 0) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

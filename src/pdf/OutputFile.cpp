@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/SignalsHeldBack.h"
+
 namespace {
 
 // The signals that end a run from outside (all whose default action ends
@@ -69,26 +71,6 @@ void armCleanup(int directory, const std::string& name) {
 }
 
 void disarmCleanup() { cleanupArmed = 0; }
-
-// Holds the ending signals back while a few steps must not be cut apart;
-// one that arrives meanwhile acts when the guard ends.
-class SignalsHeldBack {
-public:
-    SignalsHeldBack() {
-        sigset_t set;
-        sigemptyset(&set);
-        forEachEndingSignal([&](int s) { sigaddset(&set, s); });
-        // Faults of the program itself cannot wait.
-        for (const int s : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) sigdelset(&set, s);
-        sigprocmask(SIG_BLOCK, &set, &previous_);
-    }
-    ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeldBack(const SignalsHeldBack&) = delete;
-    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 // A short hidden name that is new in its folder, for the named way.
 std::string temporaryName() {

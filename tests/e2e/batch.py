@@ -32,7 +32,6 @@ and the exit status:
 Usage: batch.py --quorlin BIN [--only NAME]
 """
 
-import argparse
 import csv
 import io
 import json
@@ -43,7 +42,7 @@ import subprocess
 import sys
 import time
 
-from scenarios import run_scenarios
+import scenarios
 
 TEMPLATE = """VAR name = "Nobody";
 VAR n = 3;
@@ -546,18 +545,9 @@ def usage_errors(quorlin, work):
     return problems
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--quorlin", required=True)
-    parser.add_argument("--only", default="")
-    options = parser.parse_args()
-    quorlin = os.path.abspath(options.quorlin)
-    return run_scenarios((("failing_records", failing_records), ("same_as_one_run", same_as_one_run),
-                          ("shards", shards), ("signals", signals), ("worker_lost", worker_lost),
-                          ("bad_jobs_files", bad_jobs_files), ("standard_input", standard_input),
-                          ("usage_errors", usage_errors)),
-                         quorlin, options.only, "quorlin-batch-", (OSError, subprocess.SubprocessError, ValueError))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(scenarios.main((("failing_records", failing_records), ("same_as_one_run", same_as_one_run),
+                             ("shards", shards), ("signals", signals), ("worker_lost", worker_lost),
+                             ("bad_jobs_files", bad_jobs_files), ("standard_input", standard_input),
+                             ("usage_errors", usage_errors)),
+                            "quorlin-batch-", (OSError, subprocess.SubprocessError, ValueError)))

@@ -13,13 +13,12 @@ in a fresh folder; the JSON lines are read with Python's JSON reader:
 Usage: diagnostics.py --quorlin BIN [--only NAME]
 """
 
-import argparse
 import json
 import os
 import subprocess
 import sys
 
-from scenarios import run_scenarios
+import scenarios
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SEAL = os.path.join(REPO, "examples", "seal.png")
@@ -144,15 +143,5 @@ def warnings(quorlin, work):
     return problems
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--quorlin", required=True)
-    parser.add_argument("--only", default="")
-    options = parser.parse_args()
-    quorlin = os.path.abspath(options.quorlin)
-    return run_scenarios((("errors", errors), ("warnings", warnings)), quorlin, options.only,
-                         "quorlin-diagnostics-")
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(scenarios.main((("errors", errors), ("warnings", warnings)), "quorlin-diagnostics-"))

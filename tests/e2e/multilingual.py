@@ -14,7 +14,6 @@
 Usage: multilingual.py --quorlin BIN [--only NAME]
 """
 
-import argparse
 import os
 import re
 import subprocess
@@ -25,7 +24,7 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont  # python3-pil
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import render_fonts  # noqa: E402
 
-from scenarios import run_scenarios
+import scenarios
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 IPA = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
@@ -173,15 +172,6 @@ def paragraph(quorlin, work):
     return errors
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--quorlin", required=True)
-    parser.add_argument("--only", default="")
-    options = parser.parse_args()
-    quorlin = os.path.abspath(options.quorlin)
-    return run_scenarios((("glyphs", glyphs), ("clip", clip), ("paragraph", paragraph)), quorlin, options.only,
-                         "quorlin-multilingual-", caught=(RuntimeError, OSError, ValueError))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(scenarios.main((("glyphs", glyphs), ("clip", clip), ("paragraph", paragraph)), "quorlin-multilingual-",
+                            (RuntimeError, OSError, ValueError)))

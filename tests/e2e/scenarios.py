@@ -1,6 +1,8 @@
 """Runs the scenarios of an end-to-end script, each in a fresh folder of its
 own, and reports each as passed or failed with its problems."""
 
+import argparse
+import os
 import tempfile
 
 
@@ -23,3 +25,13 @@ def run_scenarios(scenarios, quorlin, only, prefix, caught=()):
         failed += 1 if problems else 0
         print(f"{name}: {'failed' if problems else 'passed'}")
     return 1 if failed else 0
+
+
+def main(scenarios, prefix, caught=()):
+    """The command line of a script that needs only the binary:
+    --quorlin BIN [--only NAME]; runs the scenarios and gives the exit status."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--quorlin", required=True)
+    parser.add_argument("--only", default="")
+    options = parser.parse_args()
+    return run_scenarios(scenarios, os.path.abspath(options.quorlin), options.only, prefix, caught)
