@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Run.h"
+#include "core/SharedInputs.h"
 #include "pdf/OutputFile.h"
 #include "pdf/TextEncoding.h"
 
@@ -52,13 +53,37 @@ bool isUtf8(const std::string& text) {
 // held, whatever the length of the file.
 class JobReader {
 public:
-    explicit JobReader(std::FILE* file) : file_(file) {}
+    // Reads the jobs from the descriptor; prefix holds bytes of them already read.
+    JobReader(int fd, std::string prefix) : fd_(fd), prefix_(std::move(prefix)) {}
     virtual ~JobReader() = default;
     // The next record into record; false at the end or, with problem set,
     // at a row that cannot be read.
     virtual bool next(Record& record, std::string& problem) = 0;
 
+    // Called before the reader waits for jobs that have not arrived yet (a
+    // program writing them one at a time into a pipe gets each document
+    // finished and in place before it must write the next job).
+    std::function<void()> beforeWaiting;
+
 protected:
+    // As many bytes of the jobs as have arrived, at most size and at least
+    // one (waiting for it); 0 at their end.
+    std::size_t readSome(char* into, std::size_t size) {
+        if (!prefix_.empty()) {
+            const std::size_t n = std::min(size, prefix_.size());
+            std::memcpy(into, prefix_.data(), n);
+            prefix_.erase(0, n);
+            return n;
+        }
+        pollfd ready{fd_, POLLIN, 0};
+        if (beforeWaiting && poll(&ready, 1, 0) == 0) beforeWaiting();
+        for (;;) {
+            const ssize_t n = ::read(fd_, into, size);
+            if (n < 0 && errno == EINTR) continue;
+            return n > 0 ? static_cast<std::size_t>(n) : 0;  // a read error ends the jobs as their end does
+        }
+    }
+
     // Takes the reserved names out of a record's values.
     bool settle(Record& record, std::vector<CallerValue> values, std::string& problem) {
         record.values.clear();
@@ -83,15 +108,18 @@ protected:
         return true;
     }
 
-    std::FILE* file_;
     std::size_t records_ = 0;
+
+private:
+    int fd_;
+    std::string prefix_;
 };
 
 // RFC 4180 CSV through libcsv, strict about quotes; a header row names the
 // columns, UTF-8 throughout.
 class CsvReader final : public JobReader {
 public:
-    explicit CsvReader(std::FILE* file) : JobReader(file) {
+    CsvReader(int fd, std::string prefix) : JobReader(fd, std::move(prefix)) {
         csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
     }
     ~CsvReader() override { csv_free(&parser_); }
@@ -100,7 +128,7 @@ public:
         // The rows read before a problem are all made first.
         while (rows_.empty() && !ended_ && problem_.empty()) {
             char chunk[1 << 16];
-            const std::size_t got = std::fread(chunk, 1, sizeof chunk, file_);
+            const std::size_t got = readSome(chunk, sizeof chunk);
             if (got > 0) {
                 if (csv_parse(&parser_, chunk, got, onField, onRow, this) != got)
                     problem_ = "row " + std::to_string(rowsSeen_ + 1) + ": " + csv_strerror(csv_error(&parser_)) +
@@ -190,7 +218,7 @@ public:
             line.clear();
             int c;
             bool any = false;
-            while ((c = std::fgetc(file_)) != EOF) {
+            while ((c = nextByte()) != EOF) {
                 any = true;
                 if (c == '\n') break;
                 line += static_cast<char>(c);
@@ -217,20 +245,36 @@ public:
     }
 
 private:
+    int nextByte() {
+        if (at_ == held_) {
+            held_ = readSome(buffer_, sizeof buffer_);
+            at_ = 0;
+            if (held_ == 0) return EOF;
+        }
+        return static_cast<unsigned char>(buffer_[at_++]);
+    }
+
     std::size_t lines_ = 0;
+    char buffer_[1 << 16];
+    std::size_t held_ = 0;
+    std::size_t at_ = 0;
 };
 
 // By the extension: .jsonl is JSON Lines, anything else CSV; standard
 // input is JSON Lines when it starts with '{'.
-std::unique_ptr<JobReader> readerFor(const std::string& name, std::FILE* file) {
+std::unique_ptr<JobReader> readerFor(const std::string& name, int fd) {
     bool jsonLines = name.size() >= 6 && name.compare(name.size() - 6, 6, ".jsonl") == 0;
+    std::string first;
     if (name == "-") {
-        const int first = std::fgetc(file);
-        if (first != EOF) std::ungetc(first, file);
-        jsonLines = first == '{';
+        char c = 0;
+        ssize_t n;
+        do n = ::read(fd, &c, 1);
+        while (n < 0 && errno == EINTR);
+        if (n == 1) first.assign(1, c);
+        jsonLines = c == '{';
     }
-    if (jsonLines) return std::make_unique<JsonLinesReader>(file);
-    return std::make_unique<CsvReader>(file);
+    if (jsonLines) return std::make_unique<JsonLinesReader>(fd, std::move(first));
+    return std::make_unique<CsvReader>(fd, std::move(first));
 }
 
 // A record's outcome as a worker hands it to the batch: one line.
@@ -265,7 +309,7 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     Console console(nowhere ? nowhere : stdout);
     console.setQuiet(true);
-    const std::unique_ptr<JobReader> reader = readerFor(*options.batch, jobs);
+    const std::unique_ptr<JobReader> reader = readerFor(*options.batch, fileno(jobs));
     const std::string templateName = options.positional.empty() ? std::string() : options.positional[0];
     // Finished documents are flushed to disk together, a group at a time,
     // and only then put in place and their run logs written; a group holds
@@ -297,6 +341,9 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
         }
         pending.clear();
         std::fflush(nullptr);
+    };
+    reader->beforeWaiting = [&] {
+        if (!pending.empty()) flush();
     };
     Record record;
     std::size_t inShard = 0;
@@ -345,6 +392,7 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
 
 int runBatch(const Options& options, Console& console, const String& programDirectory) {
     const auto started = std::chrono::steady_clock::now();
+    startSharingInputs();  // the documents share the files they read (workers inherit the setting)
     const std::string& jobsName = *options.batch;
     int jobsFd = jobsName == "-" ? dup(0) : ::open(jobsName.c_str(), O_RDONLY | O_CLOEXEC);
     if (jobsFd < 0) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/ResourceError.h"
+#include "core/SharedInputs.h"
 
 #include "pdf/OutputFile.h"
 
@@ -38,12 +39,12 @@ bool startsStatementOnly(TokenKind kind) {
     }
 }
 
-using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+using DeviceAndInode = std::pair<std::uint64_t, std::uint64_t>;
 
 // A candidate is usable when it opens for reading as a regular file. A
 // candidate that cannot be opened for want of descriptors ends the run:
 // counting it as missing would skip a picture or font without a word.
-bool canOpen(const String& path, const String& name, FileIdentity& identity) {
+bool canOpen(const String& path, const String& name, DeviceAndInode& identity) {
     const int fd = SourceFile::openRegular(path);
     if (fd < 0) {
         throwIfExhausted(errno, name);
@@ -148,7 +149,7 @@ bool Compiler::anyFileHasInput() const {
 // Candidates are opened with backslashes read as '/'.
 String Compiler::locateFile(const String& name) {
     const String native = Path::native(name);
-    FileIdentity identity;
+    DeviceAndInode identity;
     const auto found = [&](const String& path) {
         inputFiles_.emplace(identity, path);
         return path;
@@ -275,6 +276,9 @@ bool Compiler::compile(const char* outputName, const char* inputName, const Stri
     } catch (const ResourceError& error) {
         pdf.close();
         reportFatalError(error.what());
+    } catch (const InputChanged& changed) {
+        pdf.close();
+        reportFatalError(changed.message());
     }
     // The scripts are closed: their descriptors may be what the run log needs.
     includeStack_.clear();

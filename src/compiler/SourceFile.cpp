@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/SharedInputs.h"
 
 SourceFile::~SourceFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -43,7 +47,24 @@ bool SourceFile::load(const String& path, Console* console, ChangeHandler onChan
     fstat(fd_, &info);
     size_ = static_cast<std::uint32_t>(info.st_size);
     modified_ = info.st_mtim;
-    scanner_.initStream(*this, size_, console);
+    // A small script is read whole and kept for the next documents of the
+    // process that run it while it stays the same file (a batch's template,
+    // an included header); a larger one is read in chunks as scanning goes.
+    constexpr std::uint32_t largestShared = 1u << 20;
+    if (!sharingInputs() || size_ > largestShared) {
+        scanner_.initStream(*this, size_, console);
+        return true;
+    }
+    static SharedInputs<const std::string> shared(64, std::size_t{16} << 20);
+    std::shared_ptr<const std::string> bytes = shared.find(path);
+    if (!bytes) {
+        std::string text(size_, '\0');
+        if (read(text.data(), size_) != size_) text.clear();  // changed while read: reported, nothing scanned
+        auto kept = std::make_shared<const std::string>(std::move(text));
+        if (!changed_) shared.keep(path, FileIdentity::of(info), kept, size_);
+        bytes = std::move(kept);
+    }
+    scanner_.init(bytes->data(), static_cast<std::uint32_t>(bytes->size()), console);
     return true;
 }
 

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/ResourceError.h"
+#include "core/SharedInputs.h"
 
 int openInput(const char* path) {
     int fd;
@@ -16,7 +19,24 @@ int openInput(const char* path) {
     return fd;
 }
 
-std::optional<std::string> readFileBytes(const char* path, std::size_t maxBytes) {
+std::optional<FileIdentity> identityOf(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) != 0) return std::nullopt;
+    return FileIdentity::of(info);
+}
+
+namespace {
+bool sharing = false;
+}
+
+void startSharingInputs() {
+    const char* setting = std::getenv("QUORLIN_SHARING");
+    sharing = !(setting && std::strcmp(setting, "off") == 0);
+}
+
+bool sharingInputs() { return sharing; }
+
+std::optional<std::string> readFileBytes(const char* path, std::size_t maxBytes, FileIdentity* identity) {
     const int fd = openInput(path);
     if (fd < 0) return std::nullopt;
     struct stat info {};
@@ -40,5 +60,6 @@ std::optional<std::string> readFileBytes(const char* path, std::size_t maxBytes)
     }
     ::close(fd);
     if (!complete) return std::nullopt;
+    if (identity) *identity = FileIdentity::of(info);
     return bytes;
 }

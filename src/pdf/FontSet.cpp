@@ -11,6 +11,8 @@
 
 #include "core/FileBytes.h"
 #include "core/ResourceError.h"
+#include "core/SharedInputs.h"
+#include "pdf/GlyphLookup.h"
 #include "pdf/LibraryCalls.h"
 
 namespace {
@@ -81,27 +83,47 @@ int frozenCopy(const std::string& bytes) {
 
 }  // namespace
 
-String FontSet::load(HPDF_Doc document, const String& path) {
+FontFile::~FontFile() {
+    if (frozen >= 0) ::close(frozen);
+}
+
+std::shared_ptr<FontFile> FontSet::readFontFile(const String& path) {
+    // A few fonts serve most batches; a font is kept with its bytes twice
+    // (checked and frozen).
+    static SharedInputs<FontFile> shared(16, std::size_t{1} << 30);
+    if (auto known = shared.find(path)) return known;
     // libharu is given only files whose tables it can read safely.
     constexpr std::size_t largestFont = 256u << 20;
-    auto bytes = readFileBytes(path.c_str(), largestFont);
-    if (!bytes) return String();
-    const int copy = frozenCopy(*bytes);
-    auto file = TrueTypeFont::read(std::move(*bytes));
-    if (!file) {
-        if (copy >= 0) ::close(copy);
-        return String();
-    }
-    const std::string loadFrom = copy >= 0 ? "/proc/self/fd/" + std::to_string(copy) : std::string(path.c_str());
+    FileIdentity identity;
+    auto bytes = readFileBytes(path.c_str(), largestFont, &identity);
+    if (!bytes) return nullptr;
+    const std::size_t size = bytes->size();
+    auto file = std::make_shared<FontFile>();
+    file->frozen = frozenCopy(*bytes);
+    file->font = TrueTypeFont::read(std::move(*bytes));
+    if (!file->font) return nullptr;
+    file->loadFrom =
+        file->frozen >= 0 ? "/proc/self/fd/" + std::to_string(file->frozen) : std::string(path.c_str());
+    shared.keep(path, identity, file, 2 * size);
+    return file;
+}
+
+String FontSet::load(HPDF_Doc document, const String& path) {
+    std::shared_ptr<FontFile> file = readFontFile(path);
+    if (!file) return String();
     errno = 0;
-    const char* name = settled(document, [&] { return HPDF_LoadTTFontFromFile(document, loadFrom.c_str(), HPDF_TRUE); });
+    const char* name =
+        settled(document, [&] { return HPDF_LoadTTFontFromFile(document, file->loadFrom.c_str(), HPDF_TRUE); });
     const int openError = errno;
-    if (copy >= 0) ::close(copy);  // libharu holds a descriptor of its own
+    if (file.use_count() == 1 && file->frozen >= 0) {  // not shared: libharu holds a descriptor of its own
+        ::close(file->frozen);
+        file->frozen = -1;
+    }
     if (!name) {
         throwIfExhausted(openError, path);
         return String();
     }
-    loaded_.emplace(name, LoadedFont{std::move(file), {}});  // a file loaded again keeps its first entry
+    loaded_.emplace(name, LoadedFont{std::move(file), {}, false});  // a file loaded again keeps its first entry
     return String(name);
 }
 
@@ -175,6 +197,17 @@ HPDF_Font FontSet::inUtf8(HPDF_Doc document) {
     if (!utf8Ready_) {
         settled(document, [&] { return HPDF_UseUTFEncodings(document); });
         utf8Ready_ = true;
+    }
+    // Before libharu makes the UTF-8 form, which looks up every code.
+    if (LoadedFont* loaded = applied_.trueType; !applied_.utf8 && loaded && !loaded->glyphTableSet && sharingInputs()) {
+        loaded->glyphTableSet = true;
+        HPDF_FontDef definition = HPDF_GetFontDef(document, applied_.baseFont.c_str());
+        resetLibraryError(document);
+        if (definition) {
+            std::vector<HPDF_UINT16>& glyphs = loaded->file->glyphs;
+            if (glyphs.empty()) glyphs = glyphsOfAllCodes(definition);
+            if (!glyphs.empty()) settled(document, [&] { return useGlyphTable(definition, glyphs); });
+        }
     }
     return lookUp(document, "UTF-8", applied_.utf8);
 }

@@ -20,12 +20,33 @@
 // TrueType font.
 enum class FontKind { None, Latin, Symbolic, TrueType };
 
+// A TrueType file read and checked, shared by the documents of a process
+// that load it while it stays the same file (see core/SharedInputs.h).
+struct FontFile {
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile();
+
+    std::unique_ptr<TrueTypeFont> font;  // read as libharu reads it
+    // What libharu is given to load: an unnamed copy of the bytes that were
+    // checked (frozen, a descriptor kept open while the file is shared),
+    // or, where the system has none, the file's own path.
+    int frozen = -1;
+    std::string loadFrom;
+    // libharu's glyph for every 16-bit code (see GlyphLookup.h), found the
+    // first time a document asks for the font's UTF-8 form.
+    std::vector<HPDF_UINT16> glyphs;
+};
+
 // A TrueType font loaded into the document.
 struct LoadedFont {
-    std::unique_ptr<TrueTypeFont> file;  // its file, read as libharu reads it
+    std::shared_ptr<FontFile> file;
     // The characters already measured in libharu's copy of the font to have
     // their deeper glyph parts embedded (see TrueTypeFont::Coverage).
     std::set<std::uint32_t> marked;
+    // libharu's copy looks glyphs up in the one-segment form (GlyphLookup.h).
+    bool glyphTableSet = false;
 };
 
 // The font the script applied last, recorded once.
@@ -98,6 +119,8 @@ public:
 private:
     // The applied font's object in an encoding, kept in slot once found.
     HPDF_Font lookUp(HPDF_Doc document, const char* encoding, HPDF_Font& slot);
+    // The file at path, read and checked, shared when an earlier document read it; null when it cannot be used.
+    static std::shared_ptr<FontFile> readFontFile(const String& path);
 
     String encodingName_;
     AppliedFont applied_;

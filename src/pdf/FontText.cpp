@@ -95,7 +95,7 @@ void FontText::prepareSingleByte(HPDF_Doc document, FontSet& fonts, std::string_
 // the font has no glyph for, or cannot embed whole (see TrueTypeFont), and
 // control characters become "?" rather than the font's empty box.
 void FontText::prepareTrueType(HPDF_Doc document, FontSet& fonts, std::string_view text, bool withCharacters) {
-    TrueTypeFont& font = *fonts.applied().trueType->file;
+    TrueTypeFont& font = *fonts.applied().trueType->file->font;
     if (!withCharacters && isAscii(text)) {
         // Mostly ASCII that the font prints as it is: no copy.
         bool asIs = true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/FileBytes.h"
+#include "core/SharedInputs.h"
 
 namespace {
 
@@ -73,17 +74,26 @@ bool decodes(const std::string& bytes, std::vector<JSAMPLE>* row, ErrorManager& 
 }  // namespace
 
 HPDF_Image loadJpegImage(HPDF_Doc document, const char* path) {
-    // Read once: the bytes decoded are the bytes embedded.
-    constexpr std::size_t largestJpeg = std::size_t{1} << 30;
-    const auto bytes = readFileBytes(path, largestJpeg);
-    if (!bytes || bytes->empty()) return nullptr;
-    {
-        auto row = std::make_unique<std::vector<JSAMPLE>>();
-        ErrorManager errors;
-        if (!decodes(*bytes, row.get(), errors)) {
-            if (errors.outOfMemory) throw std::bad_alloc();
-            return nullptr;
+    // Read and decoded once for all the documents of a process that use the
+    // file: the bytes decoded are the bytes embedded.
+    static SharedInputs<const std::string> shared(64, std::size_t{256} << 20);
+    std::shared_ptr<const std::string> bytes = shared.find(String(path));
+    if (!bytes) {
+        constexpr std::size_t largestJpeg = std::size_t{1} << 30;
+        FileIdentity identity;
+        auto read = readFileBytes(path, largestJpeg, &identity);
+        if (!read || read->empty()) return nullptr;
+        {
+            auto row = std::make_unique<std::vector<JSAMPLE>>();
+            ErrorManager errors;
+            if (!decodes(*read, row.get(), errors)) {
+                if (errors.outOfMemory) throw std::bad_alloc();
+                return nullptr;
+            }
         }
+        const std::size_t size = read->size();
+        bytes = std::make_shared<const std::string>(std::move(*read));
+        shared.keep(String(path), identity, bytes, size);
     }
     return HPDF_LoadJpegImageFromMem(document, reinterpret_cast<const HPDF_BYTE*>(bytes->data()),
                                      static_cast<HPDF_UINT>(bytes->size()));

@@ -1,6 +1,7 @@
 #include "pdf/PngImage.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/FileBytes.h"
+#include "core/SharedInputs.h"
 
 namespace {
 
@@ -114,11 +116,22 @@ bool decode(std::FILE* file, Decoded* d) {
     return true;
 }
 
-}  // namespace
+// The pixels of a decoded picture, colour and alpha apart, as libharu takes them.
+struct Pixels {
+    std::vector<unsigned char> colour;
+    std::vector<unsigned char> alpha;  // empty without an alpha channel
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int colourChannels = 0;
+};
 
-HPDF_Image loadPngImage(HPDF_Doc document, const char* path) {
+// The file's pixels, or null when it cannot be decoded; identity is set to
+// the identity of the file that was read.
+std::shared_ptr<const Pixels> decodeFile(const char* path, FileIdentity& identity) {
     const int fd = openInput(path);
     if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) == 0) identity = FileIdentity::of(info);
     std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
     if (!file) {
         ::close(fd);
@@ -150,10 +163,30 @@ HPDF_Image loadPngImage(HPDF_Doc document, const char* path) {
         }
         row = {};
     }
+    auto result = std::make_shared<Pixels>();
+    result->colour = std::move(d->colour);
+    result->alpha = std::move(d->alpha);
+    result->width = d->width;
+    result->height = d->height;
+    result->colourChannels = colourChannels;
+    return result;
+}
 
-    const HPDF_ColorSpace space = colourChannels == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB;
+}  // namespace
+
+HPDF_Image loadPngImage(HPDF_Doc document, const char* path) {
+    // Decoded once for all the documents of a process that use the file.
+    static SharedInputs<const Pixels> shared(64, std::size_t{256} << 20);
+    std::shared_ptr<const Pixels> d = shared.find(String(path));
+    if (!d) {
+        FileIdentity identity;
+        d = decodeFile(path, identity);
+        if (!d) return nullptr;
+        shared.keep(String(path), identity, d, d->colour.size() + d->alpha.size());
+    }
+    const HPDF_ColorSpace space = d->colourChannels == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB;
     HPDF_Image image = HPDF_LoadRawImageFromMem(document, d->colour.data(), d->width, d->height, space, 8);
-    if (!image || !hasAlpha) return image;
+    if (!image || d->alpha.empty()) return image;
     HPDF_Image mask =
         HPDF_LoadRawImageFromMem(document, d->alpha.data(), d->width, d->height, HPDF_CS_DEVICE_GRAY, 8);
     if (!mask || HPDF_Image_AddSMask(image, mask) != HPDF_OK) return nullptr;

@@ -28,6 +28,15 @@ and the exit status:
                    and two: the same PDFs as from a file
   usage errors     -j or --shard without --batch, a shard out of range or not
                    a number, two file names with --batch: nothing is made
+  shared files     a template that includes a script and uses a TrueType
+                   font for UTF-8 text, a PNG and a JPEG: each record's PDF is
+                   byte for byte that of a separate run, with one worker and
+                   two, and that of the batch with QUORLIN_SHARING=off
+  changed files    jobs written one at a time into a pipe: each record is in
+                   place (and its result told) before the next is written;
+                   a font, picture or included script changed between two
+                   records fails the records after the change ("Input file
+                   'NAME' changed while it was read"), not those before
 
 Usage: batch.py --quorlin BIN [--only NAME]
 """
@@ -37,11 +46,14 @@ import io
 import json
 import os
 import re
+import select
+import shutil
 import signal
 import subprocess
 import sys
 import time
 
+import fixtures
 import scenarios
 
 TEMPLATE = """VAR name = "Nobody";
@@ -545,9 +557,125 @@ def usage_errors(quorlin, work):
     return problems
 
 
+# --- shared files --------------------------------------------------------------
+
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+SHARING = f"""VAR name = "Nobody";
+VAR pic = "a.png";
+NEWPAGE("A5", "");
+INCLUDE("head.qs");
+VAR f = LOADFONT("{DEJAVU}");
+SETFONT(f, 14);
+TEXT(40, 500, "LEFT", "Καλημέρα " + name);
+PICTURE(40, 300, pic);
+PICTURE(200, 300, "b.jpg");
+"""
+
+HEAD = 'TEXT(40, 560, "LEFT", "Shared heading");\n'
+
+
+def shared_files_fixtures():
+    return {"t.qs": SHARING, "head.qs": HEAD, "a.png": fixtures.png("rgba", 24, 16),
+            "c.png": fixtures.png("palette-trns", 20, 20), "b.jpg": fixtures.jpeg("rgb", 24, 16)}
+
+
+def shared_files(quorlin, work):
+    problems = []
+    names = ["Ada", "Ελένη", "Дмитрий", "Ngọc", "Zoë", "Łucja"]
+    records = [{"output": f"out/{k}.pdf", "name": n, "pic": "c.png" if k % 3 == 2 else "a.png"}
+               for k, n in enumerate(names)]
+    made = {}
+    for label, workers, env in (("-j 1", 1, {}), ("-j 2", 2, {}), ("sharing off", 1, {"QUORLIN_SHARING": "off"})):
+        folder = os.path.join(work, label.replace(" ", "-"))
+        os.makedirs(os.path.join(folder, "out"))
+        write_files(folder, dict(shared_files_fixtures(), **{"jobs.csv": csv_text(records)}))
+        r = subprocess.run([quorlin, "-j", str(workers), "--batch", "jobs.csv", "t.qs"], cwd=folder,
+                           capture_output=True, timeout=300, env=dict(os.environ, **env))
+        if summary_of(r.stdout) != (len(records), 0) or r.stderr:
+            problems.append(f"{label}: summary {r.stdout!r}, stderr {r.stderr!r}")
+        made[label] = {rec["output"]: read(os.path.join(folder, rec["output"])) for rec in records}
+    alone = os.path.join(work, "alone")
+    os.makedirs(os.path.join(alone, "out"))
+    write_files(alone, shared_files_fixtures())
+    for record in records:
+        run(quorlin, ["-D", f"name={record['name']}", "-D", f"pic={record['pic']}", "t.qs", record["output"]], alone)
+        expected = read(os.path.join(alone, record["output"]))
+        if not expected or "Καλημέρα " + record["name"] not in pdf_text(os.path.join(alone, record["output"])):
+            problems.append(f"{record['output']}: the separate run did not make it")
+            continue
+        for label, outputs in made.items():
+            if outputs[record["output"]] != expected:
+                problems.append(f"{label}: {record['output']} differs from a separate run's")
+    return problems
+
+
+# --- changed files ---------------------------------------------------------------
+
+def wait_for(path, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+CHANGES = [
+    # (what changes, the file, how)
+    ("the font", "font.ttf",
+     lambda folder: shutil.copyfile(DEJAVU.replace("Sans.ttf", "Sans-Bold.ttf"), os.path.join(folder, "font.ttf"))),
+    ("the picture", "a.png", lambda folder: write_files(folder, {"a.png": fixtures.png("gray", 24, 16)})),
+    ("the included script", "head.qs", lambda folder: write_files(folder, {"head.qs": 'TEXT(40, 560, "LEFT", "New");\n'})),
+]
+
+
+def changed_files(quorlin, work):
+    problems = []
+    template = SHARING.replace(DEJAVU, "font.ttf")
+    for what, name, change in CHANGES:
+        folder = os.path.join(work, name.replace(".", "-"))
+        os.makedirs(os.path.join(folder, "out"))
+        write_files(folder, dict(shared_files_fixtures(), **{"t.qs": template}))
+        shutil.copyfile(DEJAVU, os.path.join(folder, "font.ttf"))
+        batch = subprocess.Popen([quorlin, "--diagnostics=json", "--batch", "-", "t.qs"], cwd=folder,
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            batch.stdin.write(b"output,name\r\nout/0.pdf,Ada\r\n")
+            batch.stdin.flush()
+            # In place, and its result told, while the jobs are still open.
+            if not wait_for(os.path.join(folder, "out", "0.pdf")):
+                problems.append(f"{what}: the first record was not put in place before the next job came")
+            ready, _, _ = select.select([batch.stderr], [], [], 30)
+            first = json.loads(os.read(batch.stderr.fileno(), 65536).decode().splitlines()[0]) if ready else None
+            if not first or first.get("index") != 0 or first.get("status") != "success":
+                problems.append(f"{what}: first result {first!r}")
+            time.sleep(0.02)  # a modification time that differs at any file system's resolution
+            change(folder)
+            stdout, stderr = batch.communicate(input=b"out/1.pdf,Bea\r\nout/2.pdf,Cy\r\n", timeout=120)
+        finally:
+            if batch.poll() is None:
+                batch.kill()
+                batch.wait()
+        results = results_of(stderr)
+        message = f"Input file '{name}' changed while it was read"
+        for index in (1, 2):
+            got = results.get(index, [{}])[0]
+            if got.get("status") != "failed" or message not in got.get("error", ""):
+                problems.append(f"{what}: record {index} {got!r}, expected to fail with {message!r}")
+            if os.path.exists(os.path.join(folder, "out", f"{index}.pdf")):
+                problems.append(f"{what}: out/{index}.pdf was made")
+        if summary_of(stdout) != (3, 2):
+            problems.append(f"{what}: summary {stdout!r}")
+        if not whole_pdf(os.path.join(folder, "out", "0.pdf")):
+            problems.append(f"{what}: out/0.pdf is not whole")
+    return problems
+
+
 if __name__ == "__main__":
     sys.exit(scenarios.main((("failing_records", failing_records), ("same_as_one_run", same_as_one_run),
                              ("shards", shards), ("signals", signals), ("worker_lost", worker_lost),
                              ("bad_jobs_files", bad_jobs_files), ("standard_input", standard_input),
-                             ("usage_errors", usage_errors)),
+                             ("usage_errors", usage_errors), ("shared_files", shared_files),
+                             ("changed_files", changed_files)),
                             "quorlin-batch-", (OSError, subprocess.SubprocessError, ValueError)))
