@@ -5,6 +5,8 @@ times each: (a) one quorlin run per record with -D, (b) quorlin --batch,
 checks that (a) and (b) wrote the same bytes.
 
 Usage: batch_compare.py QUORLIN FOLDER [--baseline BIN] [--skip-separate]
+                        [--workers N] [--template SCRIPT]
+(the template is invoice_template.qs in FOLDER unless given)
 """
 
 import argparse
@@ -29,6 +31,7 @@ def main():
     parser.add_argument("--baseline")
     parser.add_argument("--skip-separate", action="store_true")
     parser.add_argument("--workers", default="1")
+    parser.add_argument("--template", default="invoice_template.qs")
     options = parser.parse_args()
     quorlin = os.path.abspath(options.quorlin)
     folder = options.folder
@@ -44,7 +47,7 @@ def main():
             for key, value in row.items():
                 if key != "output":
                     defines += ["-D", f"{key}={value}"]
-            subprocess.run([quorlin, "-q"] + defines + ["invoice_template.qs", row["output"]], cwd=folder,
+            subprocess.run([quorlin, "-q"] + defines + [options.template, row["output"]], cwd=folder,
                            check=True, stdout=subprocess.DEVNULL)
         results["a: separate runs"] = time.monotonic() - started
         shutil.rmtree(os.path.join(folder, "out-a"), ignore_errors=True)
@@ -52,7 +55,7 @@ def main():
     shutil.rmtree(os.path.join(folder, "out"), ignore_errors=True)
     os.makedirs(os.path.join(folder, "out"))
     results["b: --batch -j " + options.workers] = timed(
-        [quorlin, "-q", "-j", options.workers, "--batch", "jobs.csv", "invoice_template.qs"], folder)
+        [quorlin, "-q", "-j", options.workers, "--batch", "jobs.csv", options.template], folder)
     if options.baseline:
         os.makedirs(os.path.join(folder, "out-c"), exist_ok=True)
         results["c: libharu in one process"] = timed([os.path.abspath(options.baseline), "jobs.csv", "out-c"], folder)
