@@ -15,6 +15,10 @@ RunOutcome runDocument(const RunRequest& request, Console& console) {
     // by token, which must give every byte the same (the tests compare).
     if (const char* oneLook = std::getenv("QUORLIN_ONE_LOOK"); oneLook && std::strcmp(oneLook, "off") == 0)
         compiler.evaluation.oneLook = false;
+    // Warnings point at the token they are about, which the reading in one
+    // look does not take one at a time: with them asked for, every token is
+    // taken (the same result, as the tests compare).
+    if (options.diagnostics != DiagnosticFormat::Console || options.strict) compiler.evaluation.oneLook = false;
     RunTimer timer;
     timer.start();
     console.banner();

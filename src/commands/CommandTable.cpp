@@ -10,7 +10,7 @@ constexpr std::uint32_t counts(std::initializer_list<int> accepted) {
     return bits;
 }
 
-constexpr std::array<Command, 19> commands = {{
+constexpr std::array<Command, 22> commands = {{
     {TokenKind::LoadFont, handleLoadFont, counts({1}), "Invalid amount of arguments for LoadFont(1) statement", true},
     {TokenKind::SetFont, handleSetFont, counts({2}), "Invalid amount of arguments for SetFont(2) statement", true},
     {TokenKind::Text, handleText, counts({4, 5}), "Invalid amount of arguments for Text(4) or Text(5) statement", true},
@@ -41,11 +41,18 @@ constexpr std::array<Command, 19> commands = {{
     {TokenKind::TextClip, handleTextClip, counts({2}), "Incorrect amount of arguments for TextClip(2) function",
      true},
     {TokenKind::Include, handleInclude, counts({1}), "Incorrect amount of arguments for Include(1) function", false},
+    {TokenKind::Fixed, handleFixed, counts({2, 3, 4}),
+     "Incorrect amount of arguments for Fixed(2), Fixed(3) or Fixed(4) function", false},
+    {TokenKind::Amount, handleAmount, counts({2, 3, 4}),
+     "Incorrect amount of arguments for Amount(2), Amount(3) or Amount(4) function", false},
+    {TokenKind::Round, handleRound, counts({2}), "Incorrect amount of arguments for Round(2) function", false},
 }};
 
-// Every keyword that is neither a constant, TRUE/FALSE nor VAR is a command.
+// Every keyword that is neither a constant, TRUE/FALSE nor VAR is a
+// command, and so is every added word.
 constexpr bool everyCommandKeywordListed() {
-    for (int kind = firstKeywordKind; kind <= lastKeywordKind; ++kind) {
+    for (int kind = firstKeywordKind; kind <= lastAddedKind; ++kind) {
+        if (kind > lastKeywordKind && kind < firstAddedKind) continue;
         const auto k = static_cast<TokenKind>(kind);
         const bool languageKeyword = k == TokenKind::True || k == TokenKind::False || k == TokenKind::Var ||
                                      k == TokenKind::PageWidthConstant || k == TokenKind::PageHeightConstant ||
@@ -58,9 +65,9 @@ constexpr bool everyCommandKeywordListed() {
 }
 static_assert(everyCommandKeywordListed(), "every command keyword needs exactly one table entry");
 
-// Commands by keyword kind, for a dispatch without a search.
-constexpr std::array<const Command*, lastKeywordKind - firstKeywordKind + 1> byKind = [] {
-    std::array<const Command*, lastKeywordKind - firstKeywordKind + 1> table{};
+// Commands by kind, for a dispatch without a search.
+constexpr std::array<const Command*, lastAddedKind - firstKeywordKind + 1> byKind = [] {
+    std::array<const Command*, lastAddedKind - firstKeywordKind + 1> table{};
     for (const Command& c : commands) table[static_cast<std::size_t>(static_cast<int>(c.kind) - firstKeywordKind)] = &c;
     return table;
 }();
@@ -69,7 +76,7 @@ constexpr std::array<const Command*, lastKeywordKind - firstKeywordKind + 1> byK
 
 const Command* commandFor(TokenKind kind) {
     const int k = static_cast<int>(kind);
-    if (k < firstKeywordKind || k > lastKeywordKind) return nullptr;
+    if (k < firstKeywordKind || k > lastAddedKind) return nullptr;
     return byKind[static_cast<std::size_t>(k - firstKeywordKind)];
 }
 

@@ -10,7 +10,7 @@
 class Compiler;
 
 // A handler runs its command. A function (LOADFONT, TEXTWIDTH, TEXTCLIP,
-// TRIM, PAGEWIDTH, PAGEHEIGHT, INCLUDE) sets result to its value, which
+// TRIM, PAGEWIDTH, PAGEHEIGHT, INCLUDE, FIXED, AMOUNT, ROUND) sets result to its value, which
 // goes on in the expression, and to None when it reports an error (result
 // is never one of its arguments); a statement gives no value and leaves
 // result as it is.
@@ -56,6 +56,9 @@ void handlePicture(Compiler& compiler, Value& result);
 void handleNewPage(Compiler& compiler, Value& result);
 void handlePageWidth(Compiler& compiler, Value& result);
 void handlePageHeight(Compiler& compiler, Value& result);
+void handleFixed(Compiler& compiler, Value& result);
+void handleAmount(Compiler& compiler, Value& result);
+void handleRound(Compiler& compiler, Value& result);
 // INCLUDE works on the compiler's include stack, so its handler lives with
 // it, in compiler/Include.cpp.
 void handleInclude(Compiler& compiler, Value& result);

@@ -107,7 +107,7 @@ void Compiler::warn(Warning warning, const String& message) {
     // token just taken, or (a caller's value) about no place in a script.
     const bool aboutCommand = warning == Warning::PictureSkipped || warning == Warning::CharactersReplaced ||
                               warning == Warning::ParagraphCut || warning == Warning::NoValue;
-    const DiagnosticPlace place = warning == Warning::UnusedDefine ? DiagnosticPlace{}
+    const DiagnosticPlace place = warning == Warning::UnusedDefine || warning == Warning::NameOfFunction ? DiagnosticPlace{}
                                   : aboutCommand                  ? placeOf(commandStart_, commandLine_)
                                                                   : placeOf(lastTokenStart_, lastTokenLine_);
     if (strict) {
@@ -130,6 +130,11 @@ void Compiler::warnUndeclaredDefines() {
         if (callerValues_[i].typedByDefault && !declaredByScript_[i])
             warn(Warning::UnusedDefine, String(callerValues_[i].origin.c_str()) + ": the script never declares " +
                                             callerValues_[i].name.c_str());
+}
+
+void Compiler::warnWrapped(long long exact, int wrapped) {
+    warn(Warning::Wrapped, String("Whole numbers wrapped around at 32 bits: ") + String(std::to_string(exact).c_str()) +
+                               " became " + String(wrapped) + " (for money, beyond 21,474,836.47 in cents)");
 }
 
 void Compiler::reportFatalError(const String& message) {
@@ -348,6 +353,11 @@ bool Compiler::declareCallerValues() {
     declaredByScript_.assign(callerValues_.size(), false);
     for (std::uint32_t i = 0; i < callerValues_.size(); ++i) {
         const String name = String::fromBytes(callerValues_[i].name.data(), static_cast<std::uint32_t>(callerValues_[i].name.size()));
+        if (const TokenKind added = addedWordKind(name); added != TokenKind::Identifier)
+            warn(Warning::NameOfFunction,
+                 String(callerValues_[i].origin.c_str()) + ": " +
+                     String(std::string(addedWordSpellings[static_cast<std::size_t>(static_cast<int>(added) - firstAddedKind)]).c_str()) +
+                     " is a function; a call of it still calls the function, unless the script declares the name with VAR");
         const std::uint32_t variable = variables.declare(name);
         variables.assign(variable, callerValues_[i].value);
         if (callerValueOf_.size() <= variable) callerValueOf_.resize(variable + 1, 0);

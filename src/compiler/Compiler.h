@@ -133,6 +133,20 @@ public:
     Diagnostic errorDiagnostic() const;
     // Warns about each caller value (-D) whose name the script never declared.
     void warnUndeclaredDefines();
+    // Warns that whole numbers wrapped around at 32 bits: exact became wrapped.
+    void warnWrapped(long long exact, int wrapped);
+    // Whether the variable is one the script declared with VAR (not only a
+    // caller's value): such a name hides an added function of that name.
+    bool declaredByScript(std::uint32_t variable) const {
+        return variable >= callerValueOf_.size() || callerValueOf_[variable] == 0 ||
+               declaredByScript_[callerValueOf_[variable] - 1];
+    }
+    // The command whose word was the last token taken starts there (an added
+    // function, whose word comes as an identifier).
+    void commandStartsHere() {
+        commandStart_ = lastTokenStart_;
+        commandLine_ = lastTokenLine_;
+    }
 
     // Whether the failure was the caller's, not the script's: the input or
     // output cannot be read or written, the data does not fit the script.

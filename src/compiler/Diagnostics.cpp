@@ -67,9 +67,17 @@ constexpr std::array codedMessages = {
     CodedMessage{"E049", "Unable to add new page. ", true},
     CodedMessage{"E050", "Unable to set character encoding", false},
     CodedMessage{"E051", "Unable to set font: PDF not open", false},
+    CodedMessage{"E052", "Incorrect amount of arguments for Fixed(2), Fixed(3) or Fixed(4) function", false},
+    CodedMessage{"E053", "Incorrect amount of arguments for Amount(2), Amount(3) or Amount(4) function", false},
+    CodedMessage{"E054", "Incorrect amount of arguments for Round(2) function", false},
+    CodedMessage{"E055", "Fixed needs a number", false},
+    CodedMessage{"E056", "Amount needs a whole number of units", false},
+    CodedMessage{"E057", "Round needs a number", false},
+    CodedMessage{"E058", "Decimals must be a whole number from 0 to 10", false},
 };
 
-constexpr std::array<const char*, 7> warningCodes = {"W001", "W002", "W003", "W004", "W005", "W006", "W007"};
+constexpr std::array<const char*, 9> warningCodes = {"W001", "W002", "W003", "W004", "W005",
+                                                     "W006", "W007", "W008", "W009"};
 
 void writeHuman(std::FILE* out, const Diagnostic& d) {
     const DiagnosticPlace& at = d.place;

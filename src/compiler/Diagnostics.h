@@ -23,6 +23,8 @@ enum class Warning {
     RunOnStatement,      // a statement running on over a line end into a command
     Unclosed,            // a string or comment that the end of the file closed
     UnusedDefine,        // a -D name the script never declares
+    NameOfFunction,      // a caller's name that is also an added function's
+    Wrapped,             // whole-number arithmetic that wrapped around at 32 bits
 };
 
 // Where a diagnostic points: the token's first byte.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -104,6 +105,12 @@ std::optional<int> Decimal::toInt() const {
     if (negative) value = -value;
     if (value < INT_MIN || value > INT_MAX) return std::nullopt;
     return static_cast<int>(value);
+}
+
+double Decimal::toDouble() const {
+    if (digits.empty()) return 0;
+    const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(exponent);
+    return std::strtod(text.c_str(), nullptr);
 }
 
 std::string writeDecimal(const Decimal& number, const DecimalStyle& style) {

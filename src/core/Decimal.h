@@ -34,6 +34,8 @@ struct Decimal {
     Decimal scaled(int places) const;
     // The whole number it is, when it is one that fits in 32 bits.
     std::optional<int> toInt() const;
+    // The nearest binary floating-point number.
+    double toDouble() const;
 };
 
 // How a number is written: places after the point (0 to 10), the text that

@@ -78,6 +78,15 @@ void dispatch(Compiler& compiler, Token& token, Value& result, Value& leftOperan
         case TokenKind::False: literalValue(token.kind, token.text, result); return;
         case TokenKind::Identifier: {
             const std::int64_t index = compiler.variables.find(token.text);
+            // An added function's word, called, where no VAR of the script
+            // has made it a variable's name.
+            if (index < 0 || !compiler.declaredByScript(static_cast<std::uint32_t>(index)))
+                if (const TokenKind added = addedWordKind(token.text);
+                    added != TokenKind::Identifier && compiler.peekKind() == TokenKind::OpenParen) {
+                    compiler.commandStartsHere();
+                    commandFor(added)->handler(compiler, result);
+                    return;
+                }
             if (index < 0) {
                 compiler.reportError("Unknown identifier found");
                 return;
@@ -143,16 +152,22 @@ void storeAssignment(Compiler& compiler, std::uint32_t variable, const Value& va
     compiler.variables.assign(variable, value);
 }
 
-void applyOperator(TokenKind op, const Value& left, const Value& right, Value& result) {
+bool applyOperator(TokenKind op, const Value& left, const Value& right, Value& result, long long* exactResult) {
     // Whole numbers added, subtracted or multiplied without a value in between.
     if (op != TokenKind::Slash && left.type() == ValueType::Integer && right.type() == ValueType::Integer) {
         const auto arithmetic = op == TokenKind::Plus    ? Value::Arithmetic::Add
                                 : op == TokenKind::Minus ? Value::Arithmetic::Subtract
                                                          : Value::Arithmetic::Multiply;
-        result.setInteger(Value::wrapping(arithmetic, left.integer(), right.integer()));
-        return;
+        const long long a = left.integer();
+        const long long b = right.integer();
+        const long long exact = op == TokenKind::Plus ? a + b : op == TokenKind::Minus ? a - b : a * b;
+        const int wrapped = Value::wrapping(arithmetic, left.integer(), right.integer());
+        result.setInteger(wrapped);
+        if (exactResult) *exactResult = exact;
+        return exact != wrapped;
     }
     result = apply(op, left, right);
+    return false;
 }
 
 void evaluateInto(Compiler& compiler, Value& result) {
@@ -182,7 +197,8 @@ void evaluateTokens(Compiler& compiler, Value& result) {
         const bool stop = spelling::endsPass(compiler.peekKind());
         if (!stop) compiler.nextToken(token);
         if (!result.isNone() && !leftOperand.isNone() && pendingOperator != TokenKind::None) {
-            applyOperator(pendingOperator, leftOperand, result, result);
+            if (long long exact = 0; applyOperator(pendingOperator, leftOperand, result, result, &exact))
+                compiler.warnWrapped(exact, result.integer());
             leftOperand.setType(ValueType::None);
             pendingOperator = TokenKind::None;
         }

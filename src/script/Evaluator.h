@@ -38,8 +38,11 @@ void literalValue(TokenKind kind, const char* text, std::uint32_t length, Value&
 // of being copied.
 void literalValue(TokenKind kind, String& text, Value& out);
 // result = left op right for an operator token, neither operand None;
-// result may be either operand itself.
-void applyOperator(TokenKind op, const Value& left, const Value& right, Value& result);
+// result may be either operand itself. True when whole numbers wrapped
+// around at 32 bits, as the language has them do (the exact result is then
+// put in exactResult, when given).
+bool applyOperator(TokenKind op, const Value& left, const Value& right, Value& result,
+                   long long* exactResult = nullptr);
 // The ';' step: the statement before it ends, and its tokens with it.
 void endStatement(Compiler& compiler);
 // Stores an assigned value in the variable: every assignment ends here but

@@ -185,7 +185,8 @@ bool evaluateInOneLook(Compiler& compiler, Value& result, TokenKind* takenEnd) {
         for (std::uint32_t i = 1; i < e.count; ++i) {
             // A None between operators leaves the next one waiting.
             if (left->isNone()) return false;
-            applyOperator(e.operators[i - 1], *left, *operands[i], result);
+            if (long long exact = 0; applyOperator(e.operators[i - 1], *left, *operands[i], result, &exact))
+                compiler.warnWrapped(exact, result.integer());
             left = &result;
         }
     }

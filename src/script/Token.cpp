@@ -79,3 +79,9 @@ TokenKind keywordKind(const char* word, std::uint32_t length) {
     if (length > 8 && (load64(word + length - 8) | foldBits) != keyword.tail) return TokenKind::Identifier;
     return static_cast<TokenKind>(firstKeywordKind + index);
 }
+
+TokenKind addedWordKind(const String& word) {
+    for (std::size_t i = 0; i < addedWordSpellings.size(); ++i)
+        if (word.upperEquals(addedWordSpellings[i])) return static_cast<TokenKind>(firstAddedKind + static_cast<int>(i));
+    return TokenKind::Identifier;
+}

@@ -49,6 +49,12 @@ enum class TokenKind : int {
     Trim = 122,
     TextClip = 123,
     Include = 124,
+    // Functions added to the language: the scanner gives their words as
+    // identifiers, and a call is one only where the script has declared no
+    // variable of that name (see addedWordKind).
+    Fixed = 200,
+    Amount = 201,
+    Round = 202,
 };
 
 inline constexpr int firstKeywordKind = 100;
@@ -61,6 +67,14 @@ inline constexpr std::array<std::string_view, lastKeywordKind - firstKeywordKind
     "PICTURE",   "SETCOLOR",     "SETFILLCOLOR",   "SETSTROKECOLOR", "TEXTWIDTH", "PARAGRAPH", "PAGEWIDTH",
     "PAGEHEIGHT", "TRIM",        "TEXTCLIP",       "INCLUDE",
 };
+
+inline constexpr int firstAddedKind = 200;
+inline constexpr int lastAddedKind = 202;
+inline constexpr std::array<std::string_view, lastAddedKind - firstAddedKind + 1> addedWordSpellings = {
+    "FIXED", "AMOUNT", "ROUND"};
+
+// The added function a word names in any letter case, or Identifier.
+TokenKind addedWordKind(const String& word);
 
 // The keyword kind of a word (letters, digits, '_') in any letter case, or
 // Identifier. At least eight bytes may be read from the word's start (a

@@ -106,6 +106,12 @@ WARNINGS = [
      "W006", "Comment not closed before the end of the file", 2, 1),
     ("a -D name never declared", 'NEWPAGE("A4", "");\n', ["-D", "nobody=1"],
      "W007", "-D nobody=1: the script never declares nobody", 0, 0),
+    ("a -D name that an added function has", 'VAR round;\nNEWPAGE("A4", "");\n', ["-D", "Round=1"],
+     "W008", "-D Round=1: ROUND is a function; a call of it still calls the function", 0, 0),
+    ("whole numbers that wrap around", 'NEWPAGE("A4", "");\nVAR cents = 40 *\n  2147483647;\n', [],
+     "W009", "Whole numbers wrapped around at 32 bits: 85899345880 became -40", 3, 3),
+    ("whole numbers that wrap around in a plain sum", 'VAR a = 2147483647;\nVAR b = a + 1;\n', [],
+     "W009", "Whole numbers wrapped around at 32 bits: 2147483648 became -2147483648", 2, 13),
 ]
 
 

@@ -11,7 +11,7 @@ syntax case ignore
 
 syntax keyword quorlinStatement NEWPAGE SETFONT TEXT PARAGRAPH SETLINESTYLE LINE RECTANGLE CIRCLE
 syntax keyword quorlinStatement SETCOLOR SETFILLCOLOR SETSTROKECOLOR PICTURE VAR
-syntax keyword quorlinFunction LOADFONT TEXTWIDTH TEXTCLIP TRIM PAGEWIDTH PAGEHEIGHT INCLUDE
+syntax keyword quorlinFunction LOADFONT TEXTWIDTH TEXTCLIP TRIM PAGEWIDTH PAGEHEIGHT INCLUDE FIXED AMOUNT ROUND
 syntax keyword quorlinConstant TRUE FALSE PAGE_WIDTH PAGE_HEIGHT PAGE_CENTRE
 
 " Numbers: digits and points; colours: '#' and hexadecimal digits.
