@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -119,12 +120,36 @@ private:
 // columns, UTF-8 throughout.
 class CsvReader final : public JobReader {
 public:
-    CsvReader(int fd, std::string prefix) : JobReader(fd, std::move(prefix)) {
+    // jobs: a jobs file, whose header must name an output column.
+    CsvReader(int fd, std::string prefix, bool jobs = true) : JobReader(fd, std::move(prefix)), jobs_(jobs) {
         csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
     }
     ~CsvReader() override { csv_free(&parser_); }
 
     bool next(Record& record, std::string& problem) override {
+        std::vector<std::string> fields;
+        std::size_t row = 0;
+        if (!nextRow(fields, row, problem)) return false;
+        record.row = row;
+        record.index = records_++;
+        record.log.reset();
+        record.input.reset();
+        std::vector<CallerValue> values;
+        for (std::size_t i = 0; i < header_.size(); ++i) {
+            const std::string& text = i < fields.size() ? fields[i] : empty_;
+            values.push_back(CallerValue{header_[i],
+                                         Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))),
+                                         true, "-D " + header_[i] + "=" + text, nullptr});
+        }
+        return settle(record, std::move(values), problem);
+    }
+
+    const std::vector<std::string>& header() const { return header_; }
+
+    // The next row after the header, its fields checked (no more than the
+    // header's, UTF-8); false at the end or, with problem set, at a row that
+    // cannot be read.
+    bool nextRow(std::vector<std::string>& fields, std::size_t& row, std::string& problem) {
         // The rows read before a problem are all made first.
         while (rows_.empty() && !ended_ && problem_.empty()) {
             char chunk[1 << 16];
@@ -144,30 +169,20 @@ public:
             problem = problem_;
             return false;
         }
-        std::vector<std::string> fields = std::move(rows_.front().second);
-        const std::size_t row = rows_.front().first;
+        fields = std::move(rows_.front().second);
+        row = rows_.front().first;
         rows_.pop_front();
-        record.row = row;
-        record.index = records_++;
-        record.log.reset();
-        record.input.reset();
         if (fields.size() > header_.size()) {
             problem = "row " + std::to_string(row) + ": " + std::to_string(fields.size()) + " fields, the header has " +
                       std::to_string(header_.size());
             return false;
         }
-        std::vector<CallerValue> values;
-        for (std::size_t i = 0; i < header_.size(); ++i) {
-            const std::string& text = i < fields.size() ? fields[i] : empty_;
-            if (!isUtf8(text)) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (!isUtf8(fields[i])) {
                 problem = "row " + std::to_string(row) + ": the field " + header_[i] + " is not UTF-8";
                 return false;
             }
-            values.push_back(CallerValue{header_[i],
-                                         Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))),
-                                         true, "-D " + header_[i] + "=" + text});
-        }
-        return settle(record, std::move(values), problem);
+        return true;
     }
 
 private:
@@ -187,7 +202,7 @@ private:
             field_.clear();
             // A byte order mark before the header (spreadsheets write one) is no part of it.
             if (!header_.empty() && header_[0].compare(0, 3, "\xEF\xBB\xBF") == 0) header_[0].erase(0, 3);
-            bool hasOutput = false;
+            bool hasOutput = !jobs_;
             for (const std::string& name : header_) hasOutput = hasOutput || name == "output";
             if (!hasOutput && problem_.empty()) problem_ = "row 1: the header has no column output";
             return;
@@ -196,6 +211,7 @@ private:
         field_.clear();
     }
 
+    bool jobs_;
     csv_parser parser_{};
     std::vector<std::string> header_;
     std::vector<std::string> field_;
@@ -297,6 +313,101 @@ Result decode(const std::string& line) {
     return Result{object["index"], object["output"], object["failed"], object["line"], object["error"]};
 }
 
+// A --list NAME=FILE:KEY of a batch: each record gets the rows of the file
+// whose KEY field holds the record's own KEY value. The file is read along
+// with the jobs, so that memory stays flat however long both are: its rows
+// must come in the jobs' order, grouped by key. Only the keys of records
+// already made are remembered (as hashes), to tell a row out of order.
+class KeyedList {
+public:
+    explicit KeyedList(const Options::ListFile& given) : given_(given) {}
+    ~KeyedList() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Opens the file and finds its KEY column; false with the problem.
+    bool open(std::string& problem) {
+        fd_ = ::open(given_.file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            problem = where() + ": " + std::strerror(errno);
+            return false;
+        }
+        reader_ = std::make_unique<CsvReader>(fd_, std::string(), false);
+        if (!take(problem)) return problem.empty() ? header() : false;
+        return header();
+    }
+
+    // The rows for a record whose KEY value is key; false (problem set) when
+    // the file cannot be read further or a row comes out of the jobs' order.
+    bool rowsFor(const std::string& key, CallerValue& out, std::string& problem) {
+        auto list = std::make_shared<DataList>();
+        list->fieldNames = reader_->header();
+        list->typedByDefault = true;
+        while (pending_ && (*pending_)[keyColumn_] == key) {
+            DataRecord record;
+            record.row = pendingRow_;
+            for (std::size_t i = 0; i < list->fieldNames.size(); ++i) {
+                const std::string text = i < pending_->size() ? (*pending_)[i] : std::string();
+                record.fields.push_back(DataField{list->fieldNames[i],
+                                                  Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))),
+                                                  nullptr});
+            }
+            list->records.push_back(std::move(record));
+            if (!take(problem) && !problem.empty()) return false;
+        }
+        done_.insert(std::hash<std::string>{}(key));
+        if (pending_ && done_.count(std::hash<std::string>{}((*pending_)[keyColumn_]))) {
+            problem = where() + ", row " + std::to_string(pendingRow_) + ": " + given_.key + " " +
+                      (*pending_)[keyColumn_] + " comes after the records with that " + given_.key +
+                      ": the rows must be in the jobs' order";
+            return false;
+        }
+        out = CallerValue{given_.name, Value(), false, "--list " + given_.name + "=" + given_.file + ":" + given_.key,
+                          std::move(list)};
+        return true;
+    }
+
+    // At the end of the jobs: a row left over has a key no record had.
+    bool finish(std::string& problem) {
+        if (!pending_) return true;
+        problem = where() + ", row " + std::to_string(pendingRow_) + ": no record has " + given_.key + " " +
+                  (*pending_)[keyColumn_] + " (or the rows are not in the jobs' order)";
+        return false;
+    }
+
+    const Options::ListFile& given() const { return given_; }
+
+private:
+    std::string where() const { return "List file " + given_.file; }
+    bool header() {
+        const auto& names = reader_->header();
+        keyColumn_ = static_cast<std::size_t>(std::find(names.begin(), names.end(), given_.key) - names.begin());
+        return keyColumn_ < names.size();
+    }
+    // The next row into pending_ (none at the end); false at the end or on a problem.
+    bool take(std::string& problem) {
+        std::vector<std::string> fields;
+        std::size_t row = 0;
+        if (!reader_->nextRow(fields, row, problem)) {
+            pending_.reset();
+            if (!problem.empty()) problem = where() + ", " + problem;
+            return false;
+        }
+        fields.resize(reader_->header().size());
+        pending_ = std::move(fields);
+        pendingRow_ = row;
+        return true;
+    }
+
+    Options::ListFile given_;
+    int fd_ = -1;
+    std::unique_ptr<CsvReader> reader_;
+    std::size_t keyColumn_ = 0;
+    std::optional<std::vector<std::string>> pending_;
+    std::size_t pendingRow_ = 0;
+    std::unordered_set<std::size_t> done_;
+};
+
 // Makes the records of the worker's share: those of the shard whose place
 // among them is `worker` modulo `workers`, handing each result to done.
 // false (problem set) when the jobs file stops being readable.
@@ -348,7 +459,38 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
     Record record;
     std::size_t inShard = 0;
     bool readable = true;
+    // Lists joined by key are read along with the jobs; the others each
+    // record reads as a run of its own does.
+    std::vector<std::unique_ptr<KeyedList>> joined;
+    recordOptions.lists.clear();
+    for (const Options::ListFile& list : options.lists) {
+        if (list.key.empty()) {
+            recordOptions.lists.push_back(list);
+            continue;
+        }
+        joined.push_back(std::make_unique<KeyedList>(list));
+        if (!joined.back()->open(problem)) {
+            if (problem.empty())
+                problem = "List file " + list.file + ", row 1: the header has no column " + list.key;
+            if (nowhere) std::fclose(nowhere);
+            return false;
+        }
+    }
     while (reader->next(record, problem)) {
+        bool joinedAll = true;
+        for (const auto& list : joined) {
+            const std::string& key = list->given().key;
+            const auto own = std::find_if(record.values.begin(), record.values.end(),
+                                          [&](const CallerValue& v) { return v.name == key && !v.list; });
+            CallerValue rows;
+            if (!list->rowsFor(own == record.values.end() ? std::string() : std::string(own->value.text().view()), rows,
+                               problem)) {
+                joinedAll = false;
+                break;
+            }
+            record.values.push_back(std::move(rows));
+        }
+        if (!joinedAll) break;
         if (record.index % static_cast<std::size_t>(options.shards) != static_cast<std::size_t>(options.shard))
             continue;
         if (inShard++ % static_cast<std::size_t>(workers) != static_cast<std::size_t>(worker)) continue;
@@ -383,6 +525,8 @@ bool makeDocuments(const Options& options, const String& programDirectory, std::
         if (pending.size() >= groupSize) flush();
     }
     flush();
+    for (const auto& list : joined)
+        if (problem.empty()) list->finish(problem);
     readable = problem.empty();
     if (nowhere) std::fclose(nowhere);
     return readable;
@@ -532,7 +676,9 @@ int runBatch(const Options& options, Console& console, const String& programDire
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!readable) console.batchProblem(("Jobs file " + jobsName + ", " + problem).c_str());
+    // A list file's problem names its file; the jobs file's, the jobs file.
+    if (!readable)
+        console.batchProblem((problem.rfind("List file ", 0) == 0 ? problem : "Jobs file " + jobsName + ", " + problem).c_str());
     if (lostWorkers > 0)
         console.batchProblem((std::to_string(lostWorkers) + " worker(s) ended before their records were made").c_str());
     console.batchSummary(done, failed, seconds, progress);

@@ -5,6 +5,7 @@
 #include "script/Token.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -43,6 +44,7 @@ const char* optionSummary() {
     return "Options (before the file names; -- ends them, - is standard input or output):\n"
            "  -D, --define NAME=VALUE  the variable NAME holds VALUE from the first line (repeatable)\n"
            "  --data FILE.json         one variable for each name of a JSON object\n"
+           "  --list NAME=FILE[:KEY]   a list for EACH from a .csv, .jsonl or .json file (KEY: joined in a batch)\n"
            "  --exit-status            exit with 0 (success), 1 (failed) or 2 (usage, input or output)\n"
            "  --diagnostics=FORMAT     errors and warnings as human or json lines on standard error\n"
            "  --strict                 the first warning fails the run\n"
@@ -76,6 +78,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--help", help);
     app.add_option("-D,--define", defines)->allow_extra_args(false);
     app.add_option("--data", options.dataFile);
+    std::vector<std::string> lists;
+    app.add_option("--list", lists)->allow_extra_args(false);
     app.add_flag("--exit-status", options.exitStatus);
     app.add_option("--diagnostics", diagnostics);
     app.add_flag("--strict", options.strict);
@@ -143,6 +147,30 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         if (!options.info.creationDate) return usageError("--creation-date " + *date + ": expected now or @SECONDS");
     }
     if (app.count("--data") && options.dataFile.empty()) return usageError("--data: expected a file name");
+    for (const std::string& list : lists) {
+        const std::size_t equals = list.find('=');
+        Options::ListFile given;
+        given.name = list.substr(0, equals);
+        if (equals != std::string::npos) given.file = list.substr(equals + 1);
+        // A KEY after the last ':' of a name that ends like a list file.
+        if (const std::size_t colon = given.file.rfind(':'); colon != std::string::npos) {
+            const std::string key = given.file.substr(colon + 1);
+            const std::string file = given.file.substr(0, colon);
+            const auto endsWith = [&](const char* end) {
+                const std::size_t n = std::strlen(end);
+                return file.size() >= n && file.compare(file.size() - n, n, end) == 0;
+            };
+            if (isIdentifier(key) && (endsWith(".csv") || endsWith(".jsonl") || endsWith(".json"))) {
+                given.key = key;
+                given.file = file;
+            }
+        }
+        if (equals == std::string::npos || !isIdentifier(given.name) || given.file.empty())
+            return usageError("--list " + list + ": expected NAME=FILE[:KEY] with a name as the script writes one");
+        if (!given.key.empty() && !batch)
+            return usageError("--list " + list + ": a KEY joins the list to the records of a batch, which needs --batch");
+        options.lists.push_back(std::move(given));
+    }
     options.info.title = title;
     options.info.author = author;
     options.info.subject = subject;

@@ -17,6 +17,15 @@ struct Options {
     // -D NAME=VALUE, in the order given.
     std::vector<std::pair<std::string, std::string>> defines;
     std::string dataFile;  // --data, empty when none
+    // --list NAME=FILE[:KEY]: a list for EACH from a .csv, .jsonl or .json
+    // file; with KEY (a batch only), each record gets the rows whose KEY
+    // field is the record's own.
+    struct ListFile {
+        std::string name;
+        std::string file;
+        std::string key;
+    };
+    std::vector<ListFile> lists;
     bool exitStatus = false;
     bool quiet = false;
     bool strict = false;

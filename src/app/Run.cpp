@@ -26,6 +26,8 @@ RunOutcome runDocument(const RunRequest& request, Console& console) {
     compiler.pdf.setDocumentInfo(options.info);
     compiler.defines = options.defines;
     compiler.dataFile = options.dataFile;
+    for (const Options::ListFile& list : options.lists)
+        if (list.key.empty()) compiler.listFiles.emplace_back(list.name, list.file);  // a batch joins the others
     compiler.givenValues = request.values;
     compiler.diagnosticFormat = options.diagnostics;
     compiler.strict = options.strict;

@@ -10,7 +10,7 @@ constexpr std::uint32_t counts(std::initializer_list<int> accepted) {
     return bits;
 }
 
-constexpr std::array<Command, 22> commands = {{
+constexpr std::array<Command, 24> commands = {{
     {TokenKind::LoadFont, handleLoadFont, counts({1}), "Invalid amount of arguments for LoadFont(1) statement", true},
     {TokenKind::SetFont, handleSetFont, counts({2}), "Invalid amount of arguments for SetFont(2) statement", true},
     {TokenKind::Text, handleText, counts({4, 5}), "Invalid amount of arguments for Text(4) or Text(5) statement", true},
@@ -46,6 +46,8 @@ constexpr std::array<Command, 22> commands = {{
     {TokenKind::Amount, handleAmount, counts({2, 3, 4}),
      "Incorrect amount of arguments for Amount(2), Amount(3) or Amount(4) function", false},
     {TokenKind::Round, handleRound, counts({2}), "Incorrect amount of arguments for Round(2) function", false},
+    {TokenKind::Each, handleEach, counts({3}), "Incorrect amount of arguments for Each(3) function", false},
+    {TokenKind::IfBelow, handleIfBelow, counts({3}), "Incorrect amount of arguments for IfBelow(3) function", false},
 }};
 
 // Every keyword that is neither a constant, TRUE/FALSE nor VAR is a

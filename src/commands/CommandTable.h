@@ -59,6 +59,9 @@ void handlePageHeight(Compiler& compiler, Value& result);
 void handleFixed(Compiler& compiler, Value& result);
 void handleAmount(Compiler& compiler, Value& result);
 void handleRound(Compiler& compiler, Value& result);
+// EACH and IFBELOW work on the include stack too: compiler/Each.cpp.
+void handleEach(Compiler& compiler, Value& result);
+void handleIfBelow(Compiler& compiler, Value& result);
 // INCLUDE works on the compiler's include stack, so its handler lives with
 // it, in compiler/Include.cpp.
 void handleInclude(Compiler& compiler, Value& result);

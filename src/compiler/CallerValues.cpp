@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "compiler/DataList.h"
+#include "compiler/JsonTree.h"
 #include "script/Token.h"
 
 #include <cerrno>
@@ -13,95 +15,139 @@
 
 namespace {
 
-// Reads the one object with nlohmann's event parser, which hands over each
-// number's text as written (a value parsed into a double would lose it:
-// 19.90 would become 19.9).
-class DataReader : public nlohmann::json_sax<nlohmann::json> {
+class TreeReader : public nlohmann::json_sax<nlohmann::json> {
 public:
-    DataReader(std::vector<CallerValue>& values, const std::string& origin) : values_(values), origin_(origin) {}
-
-    bool null() override { return refuse("null"); }
-    bool boolean(bool) override { return refuse("true or false"); }
+    bool null() override { return add(JsonValue{}); }
+    bool boolean(bool) override {
+        JsonValue v;
+        v.kind = JsonValue::Boolean;
+        return add(std::move(v));
+    }
     bool number_integer(number_integer_t value) override { return number(std::to_string(value), true); }
     bool number_unsigned(number_unsigned_t value) override { return number(std::to_string(value), true); }
     bool number_float(number_float_t, const string_t& text) override { return number(text, false); }
     bool string(string_t& text) override {
-        if (!atValue()) return refuse("a text");
-        return add(Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))));
+        JsonValue v;
+        v.kind = JsonValue::Text;
+        v.text = text;
+        return add(std::move(v));
     }
-    bool binary(binary_t&) override { return refuse("binary data"); }
-    bool start_object(std::size_t) override {
-        if (depth_ != 0) return refuse("an object");
-        ++depth_;
-        return true;
+    bool binary(binary_t&) override {
+        problem_ = "binary data";
+        return false;
     }
+    bool start_object(std::size_t) override { return open(JsonValue::Object); }
     bool key(string_t& name) override {
-        key_ = name;
+        keys_.back() = name;
         return true;
     }
-    bool end_object() override {
-        --depth_;
-        return true;
-    }
-    bool start_array(std::size_t) override { return refuse("a list"); }
-    bool end_array() override { return true; }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(JsonValue::Array); }
+    bool end_array() override { return close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
         problem_ = "not JSON at byte " + std::to_string(position) + " (" + error.what() + ")";
         return false;
     }
 
+    JsonValue root;
     const std::string& problem() const { return problem_; }
 
 private:
-    bool atValue() const { return depth_ == 1; }
-    bool refuse(const std::string& what) {
-        problem_ = depth_ == 0 ? "expected one object of names to texts or numbers, not " + what
-                               : "the value of \"" + key_ + "\" is " + what + ", not a text or number";
-        return false;
-    }
     bool number(const std::string& text, bool whole) {
-        if (!atValue()) return refuse("a number");
-        // A whole number beyond 32 bits is kept as a Real, as the language
-        // reads such a literal.
-        const bool integer = whole && isNumberOfKind(text, ValueType::Integer);
-        return add(Value(integer ? ValueType::Integer : ValueType::Real,
-                         String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))));
+        JsonValue v;
+        v.kind = JsonValue::Number;
+        v.text = text;
+        v.whole = whole;
+        return add(std::move(v));
     }
-    bool add(Value value) {
-        for (const char c : key_)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return badName();
-        if (key_.empty() || std::isdigit(static_cast<unsigned char>(key_[0])) ||
-            keywordKind(key_.data(), static_cast<std::uint32_t>(key_.size())) != TokenKind::Identifier)
-            return badName();
-        values_.push_back(CallerValue{key_, std::move(value), false, origin_});
+    bool open(JsonValue::Kind kind) {
+        JsonValue v;
+        v.kind = kind;
+        open_.push_back(std::move(v));
+        keys_.emplace_back();
         return true;
     }
-    bool badName() {
-        problem_ = "\"" + key_ + "\" is not a name a script can use (letters, digits and _, not first a digit, "
-                   "no keyword)";
-        return false;
+    bool close() {
+        JsonValue done = std::move(open_.back());
+        open_.pop_back();
+        keys_.pop_back();
+        return add(std::move(done));
+    }
+    bool add(JsonValue value) {
+        if (open_.empty()) {
+            root = std::move(value);
+            return true;
+        }
+        JsonValue& into = open_.back();
+        if (into.kind == JsonValue::Array)
+            into.items.push_back(std::move(value));
+        else
+            into.members.emplace_back(keys_.back(), std::move(value));
+        return true;
     }
 
-    std::vector<CallerValue>& values_;
-    std::string origin_;
-    std::string key_;
+    std::vector<JsonValue> open_;
+    std::vector<std::string> keys_;
     std::string problem_;
-    int depth_ = 0;
 };
 
 bool parseObject(const std::string& text, const std::string& origin, std::vector<CallerValue>& values,
                  std::string& problem) {
-    std::vector<CallerValue> read;
-    DataReader reader(read, origin);
-    if (!nlohmann::json::sax_parse(text, &reader)) {
-        problem = reader.problem().empty() ? "not one JSON object" : reader.problem();
+    JsonValue root;
+    if (!parseJson(text, root, problem)) return false;
+    const auto what = [](const JsonValue& v) -> std::string {
+        switch (v.kind) {
+            case JsonValue::Null: return "null";
+            case JsonValue::Boolean: return "true or false";
+            case JsonValue::Number: return "a number";
+            case JsonValue::Text: return "a text";
+            case JsonValue::Array: return "a list";
+            default: return "an object";
+        }
+    };
+    if (root.kind != JsonValue::Object) {
+        problem = "expected one object of names to texts or numbers, not " + what(root);
         return false;
+    }
+    std::vector<CallerValue> read;
+    for (const auto& [key, value] : root.members) {
+        if (!isScriptName(key)) {
+            problem = "\"" + key + "\" is not a name a script can use (letters, digits and _, not first a digit, "
+                      "no keyword)";
+            return false;
+        }
+        CallerValue given{key, Value(), false, origin, nullptr};
+        if (value.kind == JsonValue::Array) {
+            // A list, named by its key: EACH goes over its records.
+            auto list = std::make_shared<DataList>();
+            if (!listFromJson(value, *list, problem)) {
+                problem = "the list \"" + key + "\": " + problem;
+                return false;
+            }
+            given.list = std::move(list);
+        } else if (value.kind == JsonValue::Text || value.kind == JsonValue::Number) {
+            if (!scalarValue(value, given.value, problem, key)) return false;
+        } else {
+            problem = "the value of \"" + key + "\" is " + what(value) + ", not a text or number";
+            return false;
+        }
+        read.push_back(std::move(given));
     }
     for (CallerValue& value : read) values.push_back(std::move(value));
     return true;
 }
 
 }  // namespace
+
+bool parseJson(const std::string& text, JsonValue& out, std::string& problem) {
+    TreeReader reader;
+    if (!nlohmann::json::sax_parse(text, &reader)) {
+        problem = reader.problem().empty() ? "not JSON" : reader.problem();
+        return false;
+    }
+    out = std::move(reader.root);
+    return true;
+}
 
 bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem) {
     struct stat info {};
@@ -126,6 +172,7 @@ bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std
 bool readDataObject(const std::string& text, std::vector<CallerValue>& values, std::string& problem) {
     if (!parseObject(text, "", values, problem)) return false;
     for (CallerValue& value : values) {
+        if (value.list) continue;
         value.typedByDefault = value.value.type() == ValueType::Text;  // a text is given as -D gives it
         value.origin = "-D " + value.name + "=" + std::string(value.value.text().view());
     }

@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include <memory>
+
+#include "compiler/DataList.h"
 #include "core/Value.h"
 
 // Values the caller gives the script (-D NAME=VALUE, --data FILE.json):
@@ -17,10 +20,13 @@ struct CallerValue {
     bool typedByDefault = false;
     // How the caller gave it, for messages: "-D NAME=VALUE" or "--data FILE".
     std::string origin;
+    // Set when it is a list (a JSON array, a --list file): then no
+    // variable, but records for EACH, found by the name.
+    std::shared_ptr<const DataList> list;
 };
 
-// The values of a JSON file holding one object of names to strings or
-// numbers, in the file's order. A number keeps its kind (Integer, Real) and
+// The values of a JSON file holding one object of names to strings,
+// numbers or lists (arrays, see DataList.h), in the file's order. A number keeps its kind (Integer, Real) and
 // its text as written. false, with the problem in words, when the file
 // cannot be read or holds anything else.
 bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem);

@@ -96,8 +96,14 @@ DiagnosticPlace Compiler::placeOf(std::uint32_t start, int line) const {
             if (place.token.empty() && token.kind != TokenKind::EndOfInput) place.token = text.substr(from, 1);
         }
     }
+    const auto recordOf = [](const SourceFile& f) {
+        if (!f.repeat) return std::string();
+        return "record " + std::to_string(f.repeat->started) + " of " + std::string(f.repeat->listName.view());
+    };
+    place.record = recordOf(file);
     for (std::size_t i = includeStack_.size() - 1; i-- > 0;)
-        place.includedFrom.emplace_back(std::string(includeStack_[i]->fileName().view()), includeStack_[i]->line());
+        place.includedFrom.push_back(DiagnosticPlace::Includer{std::string(includeStack_[i]->fileName().view()),
+                                                               includeStack_[i]->line(), recordOf(*includeStack_[i])});
     return place;
 }
 
@@ -107,7 +113,9 @@ void Compiler::warn(Warning warning, const String& message) {
     // token just taken, or (a caller's value) about no place in a script.
     const bool aboutCommand = warning == Warning::PictureSkipped || warning == Warning::CharactersReplaced ||
                               warning == Warning::ParagraphCut || warning == Warning::NoValue;
-    const DiagnosticPlace place = warning == Warning::UnusedDefine || warning == Warning::NameOfFunction ? DiagnosticPlace{}
+    const DiagnosticPlace place = warning == Warning::UnusedDefine || warning == Warning::NameOfFunction ||
+                                          warning == Warning::UnusedList || warning == Warning::MissingField
+                                      ? DiagnosticPlace{}
                                   : aboutCommand                  ? placeOf(commandStart_, commandLine_)
                                                                   : placeOf(lastTokenStart_, lastTokenLine_);
     if (strict) {
@@ -144,7 +152,7 @@ void Compiler::reportFatalError(const String& message) {
 
 bool Compiler::anyFileHasInput() const {
     for (auto it = includeStack_.rbegin(); it != includeStack_.rend(); ++it)
-        if ((*it)->hasMoreInput()) return true;
+        if ((*it)->hasMoreInput() || (*it)->hasRecordsLeft()) return true;
     return false;
 }
 
@@ -193,8 +201,19 @@ void Compiler::nextToken(Token& out) {
             return;
         }
         // Included files that ran out are dropped here, when the next token
-        // is wanted; some file has input, so the main file always stays.
-        while (!includeStack_.back()->hasMoreInput()) includeStack_.pop_back();
+        // is wanted; some file has input, so the main file always stays. An
+        // EACH's file with records left runs again for the next one instead.
+        while (!includeStack_.back()->hasMoreInput()) {
+            if (includeStack_.back()->hasRecordsLeft()) {
+                if (startNextRecord(*includeStack_.back())) break;
+                if (failed_) {
+                    out.kind = TokenKind::EndOfInput;
+                    out.text = "-1";
+                    return;
+                }
+            }
+            includeStack_.pop_back();
+        }
         scanner = &includeStack_.back()->scanner();
     }
     scanner->scanToken(out);
@@ -345,14 +364,35 @@ bool Compiler::declareCallerValues() {
             return false;
         }
     }
+    for (const auto& [name, file] : listFiles) {
+        auto list = std::make_shared<DataList>();
+        std::string problem;
+        if (!readListFile(file, *list, problem)) {
+            reportError(String("Unable to read list file '") + file.c_str() + "': " + problem.c_str());
+            callerFault_ = true;
+            return false;
+        }
+        callerValues_.push_back(CallerValue{name, Value(), false, "--list " + name + "=" + file, std::move(list)});
+    }
     for (const auto& [name, text] : defines)
         callerValues_.push_back(CallerValue{name, Value(ValueType::Text, String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()))),
-                                            true, "-D " + name + "=" + text});
+                                            true, "-D " + name + "=" + text, nullptr});
     for (const CallerValue& value : givenValues) callerValues_.push_back(value);
     callerValueOf_.clear();
     declaredByScript_.assign(callerValues_.size(), false);
+    lists_.clear();
+    recordsBound_ = 0;
+    lastBelow_ = {};
     for (std::uint32_t i = 0; i < callerValues_.size(); ++i) {
         const String name = String::fromBytes(callerValues_[i].name.data(), static_cast<std::uint32_t>(callerValues_[i].name.size()));
+        if (callerValues_[i].list) {  // a list is no variable: EACH finds it by its name
+            if (addedWordKind(name) != TokenKind::Identifier)
+                warn(Warning::NameOfFunction, String(callerValues_[i].origin.c_str()) + ": the list " + name +
+                                                  " has the name of a function; a call of it still calls the function");
+            std::erase_if(lists_, [&](const NamedList& l) { return l.name.toUpper() == name.toUpper(); });
+            lists_.push_back(NamedList{name, callerValues_[i].list, callerValues_[i].origin, false});
+            continue;
+        }
         if (const TokenKind added = addedWordKind(name); added != TokenKind::Identifier)
             warn(Warning::NameOfFunction,
                  String(callerValues_[i].origin.c_str()) + ": " +
@@ -422,6 +462,7 @@ bool Compiler::compileScript(const char* outputName, const char* inputName, cons
     for (;;) {
         if (!hasMoreInput()) {
             warnUndeclaredDefines();
+            warnUnusedLists();
             if (failed_) {
                 pdf.close();
                 return true;

@@ -94,12 +94,26 @@ public:
     bool pushFile(const String& path);
     std::size_t includeDepth() const { return includeStack_.size(); }
 
+    // EACH: runs the file at path once per record (see compiler/Each.cpp):
+    // the file is read once and its first record bound; false when it
+    // cannot be read.
+    bool pushRepeatedFile(const String& path, std::unique_ptr<SourceFile::Repeat> repeat);
+    // A list by its name: one the caller gave, or one a record of an EACH
+    // bound (a field that is a list); null when none has the name.
+    std::shared_ptr<const DataList> findList(const String& name);
+    // IFBELOW included file at value: warns when the same file was included
+    // for the record just before with the same value (a page break that did
+    // not move the position).
+    void noteBelowIncluded(const String& file, const String& value);
+
     Console& console() { return console_; }
 
     // What the caller gives the script before it runs: -D NAME=VALUE in
     // order, and a --data file (empty for none); set before compile.
     std::vector<std::pair<std::string, std::string>> defines;
     std::string dataFile;
+    // --list NAME=FILE: lists read from files, by name.
+    std::vector<std::pair<std::string, std::string>> listFiles;
     // Values given after those (a batch record's), each as it is given.
     std::vector<CallerValue> givenValues;
     // At a VAR statement of a name the caller gave: the assignment that is
@@ -167,6 +181,13 @@ private:
     void watchToken(const Token& out, const Scanner* scanner);
     bool pushStandardInput();
     bool anyFileHasInput() const;
+    // Binds the next record of the EACH run at the top of the include stack
+    // and scans its file again; false when none is left or binding failed.
+    bool startNextRecord(SourceFile& file);
+    // Sets the variables of the record's run: PREFIX_INDEX, PREFIX_COUNT and
+    // each field's; false when a field does not fit its variable.
+    bool bindRecord(const SourceFile::Repeat& repeat);
+    void warnUnusedLists();
 
     Console& console_;
     std::vector<std::unique_ptr<SourceFile>> includeStack_;
@@ -182,6 +203,21 @@ private:
     std::int64_t heldVariable_ = -1;
     bool callerFault_ = false;
     std::vector<bool> declaredByScript_;  // for each caller value
+    // The caller's lists and those bound by records (PREFIX_FIELD), by name.
+    struct NamedList {
+        String name;
+        std::shared_ptr<const DataList> list;
+        std::string origin;  // the caller's, for messages; empty for a bound one
+        bool used = false;
+    };
+    std::vector<NamedList> lists_;
+    // Records bound so far in the run, and the last IFBELOW inclusion.
+    std::uint64_t recordsBound_ = 0;
+    struct {
+        String file;
+        String value;
+        std::uint64_t record = 0;
+    } lastBelow_;
     // The last token taken, for diagnostics.
     std::uint32_t lastTokenStart_ = 0;
     int lastTokenLine_ = 1;

@@ -74,10 +74,18 @@ constexpr std::array codedMessages = {
     CodedMessage{"E056", "Amount needs a whole number of units", false},
     CodedMessage{"E057", "Round needs a number", false},
     CodedMessage{"E058", "Decimals must be a whole number from 0 to 10", false},
+    CodedMessage{"E059", "Incorrect amount of arguments for Each(3) function", false},
+    CodedMessage{"E060", "Incorrect amount of arguments for IfBelow(3) function", false},
+    CodedMessage{"E061", "Unknown list '", true},
+    CodedMessage{"E062", "Invalid prefix '", true},
+    CodedMessage{"E063", "Each needs a list or a count of 0 or more", true},
+    CodedMessage{"E064", "List ", true},  // ..., record K, field F: the script's default for ... / ... has a field named
+    CodedMessage{"E065", "Unable to read list file '", true},
+    CodedMessage{"E066", "IfBelow needs two numbers", false},
 };
 
-constexpr std::array<const char*, 9> warningCodes = {"W001", "W002", "W003", "W004", "W005",
-                                                     "W006", "W007", "W008", "W009"};
+constexpr std::array<const char*, 12> warningCodes = {"W001", "W002", "W003", "W004", "W005", "W006",
+                                                      "W007", "W008", "W009", "W010", "W011", "W012"};
 
 void writeHuman(std::FILE* out, const Diagnostic& d) {
     const DiagnosticPlace& at = d.place;
@@ -95,14 +103,21 @@ void writeHuman(std::FILE* out, const Diagnostic& d) {
             std::fputc(at.sourceLine[static_cast<std::size_t>(i - 1)] == '\t' ? '\t' : ' ', out);
         std::fputs("^\n", out);
     }
-    for (const auto& [file, line] : at.includedFrom) std::fprintf(out, "  included from %s:%d\n", file.c_str(), line);
+    if (!at.record.empty()) std::fprintf(out, "  in %s\n", at.record.c_str());
+    for (const DiagnosticPlace::Includer& by : at.includedFrom)
+        std::fprintf(out, "  included from %s:%d%s%s%s\n", by.file.c_str(), by.line, by.record.empty() ? "" : " (",
+                     by.record.c_str(), by.record.empty() ? "" : ")");
 }
 
 void writeJson(std::FILE* out, const Diagnostic& d) {
     const DiagnosticPlace& at = d.place;
     nlohmann::ordered_json chain = nlohmann::ordered_json::array();
-    for (const auto& [file, line] : at.includedFrom) chain.push_back({{"file", file}, {"line", line}});
-    const nlohmann::ordered_json object = {
+    for (const DiagnosticPlace::Includer& by : at.includedFrom) {
+        nlohmann::ordered_json entry = {{"file", by.file}, {"line", by.line}};
+        if (!by.record.empty()) entry["record"] = by.record;
+        chain.push_back(std::move(entry));
+    }
+    nlohmann::ordered_json object = {
         {"severity", d.severity == Severity::Error ? "error" : "warning"},
         {"code", d.code},
         {"message", d.message},
@@ -112,6 +127,7 @@ void writeJson(std::FILE* out, const Diagnostic& d) {
         {"token", at.token},
         {"included_from", chain},
     };
+    if (!at.record.empty()) object["record"] = at.record;
     // Bytes that are no UTF-8 (a Windows-1252 script) are replaced, so that
     // the line is always JSON.
     const std::string text = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

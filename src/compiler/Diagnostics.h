@@ -25,6 +25,9 @@ enum class Warning {
     UnusedDefine,        // a -D name the script never declares
     NameOfFunction,      // a caller's name that is also an added function's
     Wrapped,             // whole-number arithmetic that wrapped around at 32 bits
+    MissingField,        // a list's record without one of the list's fields
+    UnusedList,          // a caller's list the script never goes over
+    BelowAgain,          // an IFBELOW file included for two records in a row at the same value
 };
 
 // Where a diagnostic points: the token's first byte.
@@ -35,8 +38,16 @@ struct DiagnosticPlace {
     std::string token;
     std::string sourceLine;  // the line the token is on, without its line end
     int sourceColumn = 0;    // the token's column in sourceLine (a long line is shown in part)
-    // The files that include it, innermost first: file and line of the INCLUDE.
-    std::vector<std::pair<std::string, int>> includedFrom;
+    // The record an EACH runs its file for ("record 4 of items"), when it is one.
+    std::string record;
+    // The files that include it, innermost first: file and line of the
+    // INCLUDE or EACH, and the record each runs for.
+    struct Includer {
+        std::string file;
+        int line = 0;
+        std::string record;
+    };
+    std::vector<Includer> includedFrom;
 };
 
 struct Diagnostic {

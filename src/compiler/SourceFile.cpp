@@ -35,7 +35,7 @@ int SourceFile::openRegular(const String& path) {
     return fd;
 }
 
-bool SourceFile::load(const String& path, Console* console, ChangeHandler onChange) {
+bool SourceFile::load(const String& path, Console* console, ChangeHandler onChange, bool whole) {
     size_ = 0;
     if (fd_ >= 0) ::close(fd_);
     fileName_ = path;
@@ -51,20 +51,23 @@ bool SourceFile::load(const String& path, Console* console, ChangeHandler onChan
     // process that run it while it stays the same file (a batch's template,
     // an included header); a larger one is read in chunks as scanning goes.
     constexpr std::uint32_t largestShared = 1u << 20;
-    if (!sharingInputs() || size_ > largestShared) {
+    console_ = console;
+    const bool share = sharingInputs() && size_ <= largestShared;
+    if (!whole && !share) {
         scanner_.initStream(*this, size_, console);
         return true;
     }
     static SharedInputs<const std::string> shared(64, std::size_t{16} << 20);
-    std::shared_ptr<const std::string> bytes = shared.find(path);
+    std::shared_ptr<const std::string> bytes = share ? shared.find(path) : nullptr;
     if (!bytes) {
         std::string text(size_, '\0');
         if (read(text.data(), size_) != size_) text.clear();  // changed while read: reported, nothing scanned
         auto kept = std::make_shared<const std::string>(std::move(text));
-        if (!changed_) shared.keep(path, FileIdentity::of(info), kept, size_);
+        if (share && !changed_) shared.keep(path, FileIdentity::of(info), kept, size_);
         bytes = std::move(kept);
     }
-    scanner_.init(bytes->data(), static_cast<std::uint32_t>(bytes->size()), console);
+    text_ = std::move(bytes);
+    rewind();
     return true;
 }
 

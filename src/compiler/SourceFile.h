@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include <memory>
+
+#include "compiler/DataList.h"
 #include "core/String.h"
 #include "script/Scanner.h"
 
@@ -28,7 +31,22 @@ public:
     // Opens the file at path for scanning; false when it is no readable
     // regular file (the empty path never is). The scanner then starts at
     // line 1 and traces decimal escapes on the console.
-    bool load(const String& path, Console* console, ChangeHandler onChange = {});
+    // whole: read all of it at once and keep it, so that rewind can scan it
+    // again (EACH).
+    bool load(const String& path, Console* console, ChangeHandler onChange = {}, bool whole = false);
+    // Scans a file read whole again from its start, line 1.
+    void rewind() { scanner_.init(text_->data(), static_cast<std::uint32_t>(text_->size()), console_); }
+
+    // The records an EACH runs the file for, and how far it has come.
+    struct Repeat {
+        String listName;                        // for messages: the list's name, or the count
+        std::shared_ptr<const DataList> list;   // null for a count
+        std::uint32_t count = 0;
+        std::uint32_t started = 0;              // records begun, the current one included
+        String prefix;
+    };
+    std::unique_ptr<Repeat> repeat;
+    bool hasRecordsLeft() const { return repeat && repeat->started < repeat->count; }
     // Scans the given bytes (a script read from standard input) under the name.
     void loadBytes(const String& name, const std::string& bytes, Console* console);
 
@@ -56,6 +74,8 @@ private:
     String fileName_;
     int fd_ = -1;
     std::string bytes_;  // the text, when it came from standard input
+    std::shared_ptr<const std::string> text_;  // the text, when it was read whole
+    Console* console_ = nullptr;
     std::uint32_t size_ = 0;
     timespec modified_{};
     bool changed_ = false;

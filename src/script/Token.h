@@ -55,6 +55,8 @@ enum class TokenKind : int {
     Fixed = 200,
     Amount = 201,
     Round = 202,
+    Each = 203,
+    IfBelow = 204,
 };
 
 inline constexpr int firstKeywordKind = 100;
@@ -69,9 +71,9 @@ inline constexpr std::array<std::string_view, lastKeywordKind - firstKeywordKind
 };
 
 inline constexpr int firstAddedKind = 200;
-inline constexpr int lastAddedKind = 202;
+inline constexpr int lastAddedKind = 204;
 inline constexpr std::array<std::string_view, lastAddedKind - firstAddedKind + 1> addedWordSpellings = {
-    "FIXED", "AMOUNT", "ROUND"};
+    "FIXED", "AMOUNT", "ROUND", "EACH", "IFBELOW"};
 
 // The added function a word names in any letter case, or Identifier.
 TokenKind addedWordKind(const String& word);
