@@ -363,7 +363,8 @@ def data_files(quorlin, work):
     script = 'NEWPAGE("A4", "");\n'
     # (what, the file's bytes or None for no file, the problem or its start)
     for label, content, problem in (
-            ("a list as a value", '{"a": [1]}', 'the value of "a" is a list, not a text or number'),
+            ("a list inside a list", '{"a": [[1]]}', 'the list "a": element 1 is a list inside a list'),
+            ("a list of true", '{"a": [true]}', 'the list "a": the value of "value" is true or false, not a text or number'),
             ("an object as a value", '{"a": {"b": 1}}',
              'the value of "a" is an object, not a text or number'),
             ("null", '{"a": null}', 'the value of "a" is null, not a text or number'),
@@ -523,7 +524,7 @@ def standard_streams(quorlin, work):
 
     # A run that fails writes nothing at all on standard output.
     write_files(work, {"main.qs": SCRIPT, "broken.qs": BROKEN, "number.qs": "VAR n = 5;\n" + SCRIPT,
-                       "list.json": '{"a": [1]}'})
+                       "list.json": '{"a": [[1]]}'})
     for label, args, stdin in (
             ("a script error read from standard input", ["-", "-"], BROKEN),
             ("a script error read from a file", ["broken.qs", "-"], None),
