@@ -10,11 +10,5 @@ VAR n = 0;
 SETSTROKECOLOR(#BBB);
 SETLINESTYLE(0.5, "round", "round");
 
-{ one row: the three labels in it use the same y }
-INCLUDE("shared/label-row.qs");
-INCLUDE("shared/label-row.qs");
-INCLUDE("shared/label-row.qs");
-INCLUDE("shared/label-row.qs");
-INCLUDE("shared/label-row.qs");
-INCLUDE("shared/label-row.qs");
-INCLUDE("shared/label-row.qs");
+{ seven rows: the three labels in a row use the same y }
+EACH(7, "shared/label-row.qs", "row");

@@ -1,4 +1,5 @@
-{ Draws one row of three labels below the previous row; uses x, y, w, h and n. }
+{ Draws one row of three labels below the previous row (EACH runs it once a
+  row); uses x, y, w, h and n. }
 y = PAGEHEIGHT() - 20 - h - ((n / 3) * h);
 x = 0;
 INCLUDE("label.qs");

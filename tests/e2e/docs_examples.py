@@ -77,10 +77,20 @@ def check_claims(quorlin, script, claims, workdir, cwd=REPO):
     return None
 
 
+# Templates that need their data: compiled only with each of their data
+# files (examples/NAME/*.json), never alone.
+DATA_ONLY = {"invoice"}
+
+
 def gallery(top=REPO):
     """(name, script path) for every example script."""
     folder = os.path.join(top, "examples")
     return [(n[:-3], os.path.join(folder, n)) for n in sorted(os.listdir(folder)) if n.endswith(".qs")]
+
+
+def gallery_alone(top=REPO):
+    """The example scripts that compile without data."""
+    return [(name, path) for name, path in gallery(top) if name not in DATA_ONLY]
 
 
 def gallery_data(top=REPO):
@@ -153,7 +163,7 @@ def all_examples():
     previews = os.path.join(REPO, "examples", "previews")
     items = [(name, text, os.path.join(REPO, "docs", "images", name + ".png"), 50, ())
              for name, text in doc_examples()]
-    items += [(name, path, os.path.join(previews, name + ".png"), 40, ()) for name, path in gallery()]
+    items += [(name, path, os.path.join(previews, name + ".png"), 40, ()) for name, path in gallery_alone()]
     items += [(name, path, os.path.join(previews, name + ".png"), 40, ("--data", data))
               for name, path, data in gallery_data()]
     return items
@@ -176,7 +186,7 @@ def check_installed(root):
     run from the installed documentation folder, into a PDF qpdf accepts."""
     docdir = os.path.join(root, "usr", "share", "doc", "quorlin")
     quorlin = os.path.join(root, "usr", "bin", "quorlin")
-    items = [(name, source, ()) for name, source in doc_examples(os.path.join(docdir, "language.md")) + gallery(docdir)]
+    items = [(name, source, ()) for name, source in doc_examples(os.path.join(docdir, "language.md")) + gallery_alone(docdir)]
     items += [(name, script, ("--data", data)) for name, script, data in gallery_data(docdir)]
     failed = 0
     checks = checked_examples(os.path.join(docdir, "language.md"))
