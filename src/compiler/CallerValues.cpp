@@ -172,7 +172,10 @@ bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std
 bool readDataObject(const std::string& text, std::vector<CallerValue>& values, std::string& problem) {
     if (!parseObject(text, "", values, problem)) return false;
     for (CallerValue& value : values) {
-        if (value.list) continue;
+        if (value.list) {
+            value.origin = "the record's \"" + value.name + "\": [...]";
+            continue;
+        }
         value.typedByDefault = value.value.type() == ValueType::Text;  // a text is given as -D gives it
         value.origin = "-D " + value.name + "=" + std::string(value.value.text().view());
     }

@@ -212,7 +212,7 @@ void Compiler::nextToken(Token& out) {
                     return;
                 }
             }
-            includeStack_.pop_back();
+            popFile();
         }
         scanner = &includeStack_.back()->scanner();
     }
@@ -381,7 +381,6 @@ bool Compiler::declareCallerValues() {
     callerValueOf_.clear();
     declaredByScript_.assign(callerValues_.size(), false);
     lists_.clear();
-    recordsBound_ = 0;
     lastBelow_ = {};
     for (std::uint32_t i = 0; i < callerValues_.size(); ++i) {
         const String name = String::fromBytes(callerValues_[i].name.data(), static_cast<std::uint32_t>(callerValues_[i].name.size()));
@@ -390,7 +389,7 @@ bool Compiler::declareCallerValues() {
                 warn(Warning::NameOfFunction, String(callerValues_[i].origin.c_str()) + ": the list " + name +
                                                   " has the name of a function; a call of it still calls the function");
             std::erase_if(lists_, [&](const NamedList& l) { return l.name.toUpper() == name.toUpper(); });
-            lists_.push_back(NamedList{name, callerValues_[i].list, callerValues_[i].origin, false});
+            lists_.push_back(NamedList{name, callerValues_[i].list, callerValues_[i].origin, false, nullptr});
             continue;
         }
         if (const TokenKind added = addedWordKind(name); added != TokenKind::Identifier)

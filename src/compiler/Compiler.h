@@ -101,9 +101,9 @@ public:
     // A list by its name: one the caller gave, or one a record of an EACH
     // bound (a field that is a list); null when none has the name.
     std::shared_ptr<const DataList> findList(const String& name);
-    // IFBELOW included file at value: warns when the same file was included
-    // for the record just before with the same value (a page break that did
-    // not move the position).
+    // IFBELOW is about to include file at value: warns when the same file
+    // was included for the record just before, of the same EACH, at the same
+    // value (a page break that did not move the position).
     void noteBelowIncluded(const String& file, const String& value);
 
     Console& console() { return console_; }
@@ -209,15 +209,20 @@ private:
         std::shared_ptr<const DataList> list;
         std::string origin;  // the caller's, for messages; empty for a bound one
         bool used = false;
+        const SourceFile::Repeat* boundBy = nullptr;  // the EACH whose record bound it
     };
     std::vector<NamedList> lists_;
-    // Records bound so far in the run, and the last IFBELOW inclusion.
-    std::uint64_t recordsBound_ = 0;
+    // The last IFBELOW inclusion: its file and value, and the EACH run and
+    // record it was made in.
     struct {
         String file;
         String value;
-        std::uint64_t record = 0;
+        const SourceFile::Repeat* repeat = nullptr;
+        std::uint32_t record = 0;
     } lastBelow_;
+    // Drops the file at the top of the include stack, and with an EACH's
+    // file the lists its records bound.
+    void popFile();
     // The last token taken, for diagnostics.
     std::uint32_t lastTokenStart_ = 0;
     int lastTokenLine_ = 1;

@@ -117,12 +117,9 @@ void handleIfBelow(Compiler& compiler, Value& result) {
         return;
     }
     const String file = args.text(2);
-    const String value = args.text(0);
-    if (!compiler.pushFile(compiler.locateFile(file))) {
+    compiler.noteBelowIncluded(file, args.text(0));
+    if (!compiler.pushFile(compiler.locateFile(file)))
         compiler.reportError(String("Unable to open input file '") + file + "'");
-        return;
-    }
-    compiler.noteBelowIncluded(file, value);
 }
 
 bool Compiler::pushRepeatedFile(const String& path, std::unique_ptr<SourceFile::Repeat> repeat) {
@@ -156,8 +153,15 @@ std::shared_ptr<const DataList> Compiler::findList(const String& name) {
     return nullptr;
 }
 
+void Compiler::popFile() {
+    if (const SourceFile::Repeat* repeat = includeStack_.back()->repeat.get()) {
+        std::erase_if(lists_, [&](const NamedList& l) { return l.boundBy == repeat; });
+        if (lastBelow_.repeat == repeat) lastBelow_ = {};
+    }
+    includeStack_.pop_back();
+}
+
 bool Compiler::bindRecord(const SourceFile::Repeat& repeat) {
-    ++recordsBound_;
     const String& prefix = repeat.prefix;
     const auto set = [&](const String& name, const Value& value) {
         variables.assign(variables.declare(prefix + "_" + name), value);
@@ -181,11 +185,11 @@ bool Compiler::bindRecord(const SourceFile::Repeat& repeat) {
             set(field, Value(ValueType::Text, String()));
             // and, where other records have a list there, an empty one
             static const auto none = std::make_shared<const DataList>();
-            lists_.push_back(NamedList{prefix + "_" + field, none, std::string(), true});
+            lists_.push_back(NamedList{prefix + "_" + field, none, std::string(), true, &repeat});
             continue;
         }
         if (found->list) {  // a list of its own: EACH finds it as PREFIX_FIELD
-            lists_.push_back(NamedList{prefix + "_" + field, found->list, std::string(), true});
+            lists_.push_back(NamedList{prefix + "_" + field, found->list, std::string(), true, &repeat});
             continue;
         }
         const String variable = prefix + "_" + field;
@@ -208,13 +212,18 @@ bool Compiler::bindRecord(const SourceFile::Repeat& repeat) {
 }
 
 void Compiler::noteBelowIncluded(const String& file, const String& value) {
-    if (lastBelow_.record != 0 && recordsBound_ == lastBelow_.record + 1 && lastBelow_.file == file &&
+    // The innermost EACH run, and its record.
+    const SourceFile::Repeat* repeat = nullptr;
+    for (auto it = includeStack_.rbegin(); it != includeStack_.rend() && !repeat; ++it) repeat = (*it)->repeat.get();
+    const std::uint32_t record = repeat ? repeat->started : 0;
+    if (repeat && lastBelow_.repeat == repeat && record == lastBelow_.record + 1 && lastBelow_.file == file &&
         lastBelow_.value == value)
         warn(Warning::BelowAgain, String("IFBELOW included '") + file + "' for two records in a row at the same value " +
                                       value + ": does it move the position on?");
     lastBelow_.file = file;
     lastBelow_.value = value;
-    lastBelow_.record = recordsBound_;
+    lastBelow_.repeat = repeat;
+    lastBelow_.record = record;
 }
 
 void Compiler::warnUnusedLists() {

@@ -37,6 +37,13 @@ and the exit status:
                    a font, picture or included script changed between two
                    records fails the records after the change ("Input file
                    'NAME' changed while it was read"), not those before
+  joined lists     1,000 invoices with --list lines=lines.csv:number, 0 to 3
+                   lines each: every PDF shows its own lines and total, peak
+                   memory that of 100 invoices; a line after the invoices of
+                   its number, one of a number no record has and a header
+                   without the column stop the batch (exit 2) with the records
+                   before made, with one worker and two; the same lines as
+                   arrays in JSON Lines jobs make the same invoices
 
 Usage: batch.py --quorlin BIN [--only NAME]
 """
@@ -52,6 +59,7 @@ import signal
 import subprocess
 import sys
 import time
+import zlib
 
 import fixtures
 import scenarios
@@ -538,6 +546,8 @@ USAGE = [
     (["--batch", "jobs.csv", "--shard", "1/0", "t.qs"], "--shard 1/0: expected K/N with 0 <= K < N"),
     (["--batch", "jobs.csv", "-j", "-1", "t.qs"], "-j -1: expected 0 to 1024"),
     (["--batch", "jobs.csv", "t.qs", "o.pdf"], "--batch takes at most one file name after the options: the template"),
+    (["--list", "lines=lines.csv:number", "t.qs", "o.pdf"],
+     "--list lines=lines.csv:number: a KEY joins the list to the records of a batch, which needs --batch"),
 ]
 
 
@@ -672,10 +682,160 @@ def changed_files(quorlin, work):
     return problems
 
 
+# --- joined lists --------------------------------------------------------------
+
+INVOICE = """VAR number = "";
+VAR customer = "";
+VAR line_cents = 0;
+VAR total = 0;
+VAR lines = 0;
+NEWPAGE("A4", "");
+VAR y = 800;
+TEXT(50, y, "LEFT", "Invoice " + number + " for " + customer);
+EACH("lines", "line.qs", "line");
+TEXT(50, 100, "LEFT", "Total " + AMOUNT(total, 2) + " in " + lines + " lines");
+"""
+
+LINE = """y = y - 14;
+TEXT(50, y, "LEFT", "Line " + line_index + " of " + line_count + ": " + line_sku + " " + AMOUNT(line_cents, 2));
+total = total + line_cents;
+lines = lines + 1;
+"""
+
+# Each line carries a note of 4 KB that the template never prints: a batch
+# that held the whole list file would grow by megabytes from 100 invoices
+# to 1,000.
+NOTE = "n" * 4096
+
+
+def invoice_lines(k):
+    """The lines of invoice k: k % 4 of them, each its own sku and cents."""
+    return [{"number": f"2027-{k:04d}", "sku": f"K{k}-{j}", "cents": str(k * 10 + j), "note": NOTE}
+            for j in range(1, k % 4 + 1)]
+
+
+def invoice_text(k):
+    """The texts invoice k shows, a line each (as pdftotext reads them, blank lines left out)."""
+    rows = invoice_lines(k)
+    shown = [f"Invoice 2027-{k:04d} for Customer {k}"]
+    shown += [f"Line {j} of {len(rows)}: {row['sku']} {int(row['cents']) // 100}.{int(row['cents']) % 100:02d}"
+              for j, row in enumerate(rows, 1)]
+    total = sum(int(row["cents"]) for row in rows)
+    return shown + [f"Total {total // 100}.{total % 100:02d} in {len(rows)} lines"]
+
+
+def shown_strings(path):
+    """The texts a PDF shows with Tj, in the order of its content streams: a
+    quick look at every page of many documents, where pdftotext reads a sample."""
+    data = read(path) or b""
+    found = []
+    for m in re.finditer(rb"stream\r?\n(.*?)endstream", data, re.S):
+        try:
+            content = zlib.decompress(m.group(1))
+        except zlib.error:
+            continue
+        found += [t.decode("latin-1") for t in re.findall(rb"\(((?:[^()\\]|\\.)*)\) Tj", content)]
+    return found
+
+
+def invoice_jobs(folder, count):
+    """jobs.csv and lines.csv for invoices 1 to count, the lines in the jobs' order."""
+    jobs = [{"output": f"out/{k}.pdf", "number": f"2027-{k:04d}", "customer": f"Customer {k}"}
+            for k in range(1, count + 1)]
+    lines = [row for k in range(1, count + 1) for row in invoice_lines(k)]
+    os.makedirs(os.path.join(folder, "out"))
+    write_files(folder, {"t.qs": INVOICE, "line.qs": LINE, "jobs.csv": csv_text(jobs), "lines.csv": csv_text(lines)})
+
+
+def invoice_batch(quorlin, folder, workers):
+    """(the run, its peak resident memory in kilobytes) of a batch of the invoices in folder."""
+    rss = os.path.join(folder, "rss")
+    r = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss, quorlin, "--exit-status", "-j", str(workers),
+                        "--list", "lines=lines.csv:number", "--batch", "jobs.csv", "t.qs"],
+                       cwd=folder, capture_output=True, timeout=600)
+    return r, int(read(rss).split()[-1])
+
+
+# (what, the lines as invoice and sku, the message after "quorlin: List file lines.csv, ", the invoices
+# made and the skus each shows)
+JOINED_FAULTS = [
+    # Invoice 3 is not made: more of its lines might come after the misplaced one.
+    ("a line after the invoices of its number", [(1, "a"), (2, "b"), (3, "c"), (2, "d"), (4, "e")],
+     "row 5: number 2027-0002 comes after the records with that number: the rows must be in the jobs' order",
+     {1: ["a"], 2: ["b"]}),
+    ("a line of a number no record has", [(1, "a"), (3, "c"), (5, "e"), (9, "z")],
+     "row 5: no record has number 2027-0009 (or the rows are not in the jobs' order)",
+     {1: ["a"], 2: [], 3: ["c"], 4: [], 5: ["e"]}),
+    ("a header without the column", None, "row 1: the header has no column number", {}),
+]
+
+
+def joined_lists(quorlin, work):
+    problems = []
+    # 1,000 invoices with one worker and with two, and 100 for the memory they take.
+    peaks = {}
+    for count, workers in ((1000, 1), (1000, 2), (100, 1)):
+        name = f"{count} invoices, -j {workers}"
+        folder = os.path.join(work, f"{count}-{workers}")
+        invoice_jobs(folder, count)
+        r, peaks[name] = invoice_batch(quorlin, folder, workers)
+        if r.returncode != 0 or summary_of(r.stdout) != (count, 0) or r.stderr:
+            problems.append(f"{name}: status {r.returncode}, summary {r.stdout!r}, stderr {r.stderr[:300]!r}")
+        if count == 100:
+            continue
+        # Every invoice shows its own lines and total; a sample as pdftotext reads it.
+        sample = set(range(1, count + 1, 53)) | {4, 8, count - 1, count}
+        for k in range(1, count + 1):
+            path = os.path.join(folder, "out", f"{k}.pdf")
+            if shown_strings(path) != invoice_text(k):
+                problems.append(f"{name}: out/{k}.pdf shows {shown_strings(path)}, expected {invoice_text(k)}")
+            elif k in sample and [line for line in pdf_text(path).splitlines() if line.strip()] != invoice_text(k):
+                problems.append(f"{name}: out/{k}.pdf reads as {pdf_text(path)!r}, expected {invoice_text(k)}")
+    if peaks["1000 invoices, -j 1"] - peaks["100 invoices, -j 1"] >= 2048:
+        problems.append(f"peak memory {peaks['1000 invoices, -j 1']} KB for 1,000 invoices, "
+                        f"{peaks['100 invoices, -j 1']} KB for 100")
+
+    # The same lines in the jobs themselves, as arrays of JSON Lines records: the same invoices.
+    folder = os.path.join(work, "jsonl")
+    invoice_jobs(folder, 8)
+    write_files(folder, {"jobs.jsonl": "".join(json.dumps(
+        {"output": f"out/{k}.pdf", "number": f"2027-{k:04d}", "customer": f"Customer {k}",
+         "lines": [dict(row, cents=int(row["cents"])) for row in invoice_lines(k)]}) + "\n" for k in range(1, 9))})
+    r = run(quorlin, ["--batch", "jobs.jsonl", "t.qs"], folder)
+    if summary_of(r.stdout) != (8, 0) or r.stderr:
+        problems.append(f"JSON Lines arrays: summary {r.stdout!r}, stderr {r.stderr[:300]!r}")
+    for k in range(1, 9):
+        if shown_strings(os.path.join(folder, "out", f"{k}.pdf")) != invoice_text(k):
+            problems.append(f"JSON Lines arrays: out/{k}.pdf shows {shown_strings(os.path.join(folder, 'out', f'{k}.pdf'))}")
+
+    for (label, rows, message, made), workers in [(f, w) for f in JOINED_FAULTS for w in (1, 2)]:
+        name = f"{label}, -j {workers}"
+        folder = os.path.join(work, f"f{[f[0] for f in JOINED_FAULTS].index(label)}-{workers}")
+        invoice_jobs(folder, 5)
+        write_files(folder, {"lines.csv": "num,sku,cents\r\n1,a,1\r\n" if rows is None else csv_text(
+            [{"number": f"2027-{k:04d}", "sku": sku, "cents": "1"} for k, sku in rows])})
+        r = run(quorlin, ["--exit-status", "-j", str(workers), "--list", "lines=lines.csv:number", "--batch",
+                          "jobs.csv", "t.qs"], folder)
+        told = r.stderr.decode(errors="replace").splitlines()
+        if r.returncode != 2 or told != ["quorlin: List file lines.csv, " + message]:
+            problems.append(f"{name}: status {r.returncode}, stderr {told}")
+        pdfs = sorted(int(f[:-4]) for f in os.listdir(os.path.join(folder, "out")) if f.endswith(".pdf"))
+        if pdfs != sorted(made) or summary_of(r.stdout) != (len(made), 0):
+            problems.append(f"{name}: made {pdfs}, expected {sorted(made)}; summary {r.stdout!r}")
+        for k in pdfs:
+            n = len(made[k])
+            want = ([f"Invoice 2027-{k:04d} for Customer {k}"] + [f"Line {j} of {n}: {sku} 0.01" for j, sku in
+                                                                  enumerate(made[k], 1)]
+                    + [f"Total 0.{n:02d} in {n} lines"])
+            if shown_strings(os.path.join(folder, "out", f"{k}.pdf")) != want:
+                problems.append(f"{name}: out/{k}.pdf shows {shown_strings(os.path.join(folder, 'out', f'{k}.pdf'))}")
+    return problems
+
+
 if __name__ == "__main__":
     sys.exit(scenarios.main((("failing_records", failing_records), ("same_as_one_run", same_as_one_run),
                              ("shards", shards), ("signals", signals), ("worker_lost", worker_lost),
                              ("bad_jobs_files", bad_jobs_files), ("standard_input", standard_input),
                              ("usage_errors", usage_errors), ("shared_files", shared_files),
-                             ("changed_files", changed_files)),
+                             ("changed_files", changed_files), ("joined_lists", joined_lists)),
                             "quorlin-batch-", (OSError, subprocess.SubprocessError, ValueError)))

@@ -84,7 +84,8 @@ def errors(quorlin, work):
 # --- warnings ------------------------------------------------------------------
 
 WARNINGS = [
-    # (what, script, extra arguments, code, message start, line, column)
+    # (what, script, extra arguments, code, message start, line, column[, the file of the place, when
+    # not main.qs]); the script is main.qs, or {file name: text} of files that hold it
     ("a picture not found", 'NEWPAGE("A4", "");\n  PICTURE(10, 10, "missing.png");\n', [],
      "W001", "Picture 'missing.png' skipped: not found", 2, 3),
     ("a picture of another type", 'NEWPAGE("A4", "");\nPICTURE(10, 10, "main.qs");\n', [],
@@ -112,15 +113,44 @@ WARNINGS = [
      "W009", "Whole numbers wrapped around at 32 bits: 85899345880 became -40", 3, 3),
     ("whole numbers that wrap around in a plain sum", 'VAR a = 2147483647;\nVAR b = a + 1;\n', [],
      "W009", "Whole numbers wrapped around at 32 bits: 2147483648 became -2147483648", 2, 13),
+    ("a list named like an added function",
+     {"main.qs": 'NEWPAGE("A4", "");\nEACH("each", "row.qs", "r");\n',
+      "row.qs": 'TEXT(10, 10, "LEFT", r_sku);\n', "e.csv": "sku\nA\n"}, ["--list", "Each=e.csv"],
+     "W008", "--list Each=e.csv: the list Each has the name of a function; a call of it still calls the function",
+     0, 0),
+    ("a record without a field that others have",
+     {"main.qs": 'NEWPAGE("A4", "");\nEACH("items", "row.qs", "item");\n',
+      "row.qs": 'TEXT(10, 10, "LEFT", item_name + item_note);\n',
+      "d.json": '{"items": [{"name": "a", "note": "n"}, {"name": "b"}]}'}, ["--data", "d.json"],
+     "W010", "List items, record 2 has no field note: item_note is empty", 0, 0),
+    ("a caller's list the script never uses",
+     {"main.qs": 'NEWPAGE("A4", "");\n', "d.json": '{"items": [{"name": "a"}], "title": "T"}'}, ["--data", "d.json"],
+     "W011", "--data d.json: the script never uses the list items", 0, 0),
+    ("a page break that leaves the row where it was",
+     {"main.qs": 'NEWPAGE("A4", "");\nVAR y = 50;\nEACH(2, "row.qs", "r");\n',
+      "row.qs": 'TEXT(50, y, "LEFT", "row");\nIFBELOW(y, 100, "break.qs");\n',
+      "break.qs": 'TEXT(50, 800, "LEFT", "continued");\n'}, [],
+     "W012", "IFBELOW included 'break.qs' for two records in a row at the same value 50: does it move the position on?",
+     2, 27, "row.qs"),
+    # Two rows one after the other, though each runs the records of its own parts in between.
+    ("a page break that leaves the row where it was, between rows with parts",
+     {"main.qs": 'NEWPAGE("A4", "");\nVAR y = 50;\nEACH(2, "row.qs", "r");\n',
+      "row.qs": 'IFBELOW(y, 100, "break.qs");\nEACH(1, "part.qs", "p");\n',
+      "part.qs": 'TEXT(50, y, "LEFT", "part");\n', "break.qs": 'TEXT(50, 800, "LEFT", "continued");\n'}, [],
+     "W012", "IFBELOW included 'break.qs' for two records in a row at the same value 50: does it move the position on?",
+     1, 27, "row.qs"),
 ]
 
 
 def warnings(quorlin, work):
     problems = []
-    for label, script, extra, code, message, line, column in WARNINGS:
-        folder = os.path.join(work, f"w{WARNINGS.index((label, script, extra, code, message, line, column))}")
+    for number, row in enumerate(WARNINGS):
+        label, script, extra, code, message, line, column = row[:7]
+        place = row[7] if len(row) > 7 else "main.qs"
+        folder = os.path.join(work, f"w{number}")
         os.mkdir(folder)
-        write_files(folder, {"main.qs": script, "cut.png": open(SEAL, "rb").read()[:300]})
+        files = script if isinstance(script, dict) else {"main.qs": script}
+        write_files(folder, dict(files, **{"cut.png": open(SEAL, "rb").read()[:300]}))
         plain = run(quorlin, extra + ["main.qs", "plain.pdf", "run.log"], folder)
         plain_log = log_lines(folder)
         r = run(quorlin, ["--exit-status", "--diagnostics=json"] + extra + ["main.qs", "out.pdf"], folder)
@@ -128,7 +158,7 @@ def warnings(quorlin, work):
         mine = [d for d in found if d["code"] == code]
         if len(mine) != 1 or not mine[0]["message"].startswith(message) or mine[0]["severity"] != "warning" \
                 or (mine[0]["line"], mine[0]["column"]) != (line, column) \
-                or mine[0]["file"] != ("main.qs" if line else ""):
+                or mine[0]["file"] != (place if line else ""):
             problems.append(f"{label}: {found}")
         if r.returncode != 0 or plain_log[:1] != ["Status: Success"]:
             problems.append(f"{label}: status {r.returncode}, log {plain_log[:1]}")

@@ -43,6 +43,8 @@ from scenarios import run_scenarios
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLES = os.path.join(REPO, "examples")
+# Templates that need their data to compile, with one of their data files.
+EXAMPLE_DATA = {"invoice.qs": ["--data", "invoice/three.json"]}
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 IPA = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
 SCRIPT = 'NEWPAGE("A4", "");\nTEXT(50, 800, "LEFT", "saved");\n'
@@ -510,9 +512,10 @@ def standard_streams(quorlin, work):
     # gives the bytes of a run with file names.
     for example in sorted(f for f in os.listdir(EXAMPLES) if f.endswith(".qs")):
         reference = os.path.join(work, example + ".pdf")
-        run(quorlin, [example, reference], EXAMPLES)
+        data = EXAMPLE_DATA.get(example, [])
+        run(quorlin, data + [example, reference], EXAMPLES)
         with open(os.path.join(EXAMPLES, example), "rb") as script:
-            r = run(quorlin, ["--exit-status", "-", "-"], EXAMPLES, stdin=script)
+            r = run(quorlin, ["--exit-status"] + data + ["-", "-"], EXAMPLES, stdin=script)
         piped = os.path.join(work, example + ".piped.pdf")
         with open(piped, "wb") as f:
             f.write(r.stdout)
@@ -633,7 +636,8 @@ def reproducible(quorlin, work):
         for example in examples:
             for name, args in variants:
                 out = os.path.join(work, f"{example}.{name}.{round_}.pdf")
-                r = run(quorlin, ["--exit-status", "-q"] + args + [example, out], EXAMPLES, environment(TZ=zone))
+                r = run(quorlin, ["--exit-status", "-q"] + args + EXAMPLE_DATA.get(example, []) + [example, out],
+                        EXAMPLES, environment(TZ=zone))
                 if r.returncode != 0:
                     errors.append(f"{example} {name} in {zone}: status {r.returncode}, {r.stdout!r}")
     for example in examples:
