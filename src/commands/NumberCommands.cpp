@@ -45,22 +45,30 @@ String written(const Decimal& number, int places, const ArgumentList& args) {
     return String::fromBytes(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
+// The steps FIXED and ROUND share: the arguments read, the first one a
+// number (else the message), the second the places; nullopt when an error
+// was reported.
+std::optional<Decimal> numberAndPlaces(Compiler& compiler, TokenKind kind, const char* notANumber, int& places) {
+    ArgumentList& args = compiler.callArguments();
+    if (!readArguments(compiler, kind, args)) return std::nullopt;
+    const auto number = numberIn(args.at(0));
+    if (!number) {
+        compiler.reportError(notANumber);
+        return std::nullopt;
+    }
+    if (!placesIn(compiler, args.at(1), places)) return std::nullopt;
+    return number;
+}
+
 }  // namespace
 
 // FIXED(value, decimals [, thousands [, decimal]]): the value rounded to
 // decimals places, half away from zero, its digits grouped.
 void handleFixed(Compiler& compiler, Value& result) {
-    ArgumentList& args = compiler.callArguments();
     result = Value();
-    if (!readArguments(compiler, TokenKind::Fixed, args)) return;
-    const auto number = numberIn(args.at(0));
-    if (!number) {
-        compiler.reportError("Fixed needs a number");
-        return;
-    }
     int places = 0;
-    if (!placesIn(compiler, args.at(1), places)) return;
-    result = Value(ValueType::Text, written(*number, places, args));
+    if (const auto number = numberAndPlaces(compiler, TokenKind::Fixed, "Fixed needs a number", places))
+        result = Value(ValueType::Text, written(*number, places, compiler.callArguments()));
 }
 
 // AMOUNT(units, decimals [, thousands [, decimal]]): a whole number of
@@ -84,16 +92,10 @@ void handleAmount(Compiler& compiler, Value& result) {
 // when decimals is 0 and it fits in 32 bits, else a Real that holds its
 // digits (as a literal would) while the language reads them back exactly.
 void handleRound(Compiler& compiler, Value& result) {
-    ArgumentList& args = compiler.callArguments();
     result = Value();
-    if (!readArguments(compiler, TokenKind::Round, args)) return;
-    const auto number = numberIn(args.at(0));
-    if (!number) {
-        compiler.reportError("Round needs a number");
-        return;
-    }
     int places = 0;
-    if (!placesIn(compiler, args.at(1), places)) return;
+    const auto number = numberAndPlaces(compiler, TokenKind::Round, "Round needs a number", places);
+    if (!number) return;
     const Decimal rounded = number->rounded(places);
     if (places == 0)
         if (const auto whole = rounded.toInt()) {

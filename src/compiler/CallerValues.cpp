@@ -149,7 +149,7 @@ bool parseJson(const std::string& text, JsonValue& out, std::string& problem) {
     return true;
 }
 
-bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem) {
+bool readCallerFile(const std::string& path, std::string& text, std::string& problem) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         problem = S_ISDIR(info.st_mode) ? "it is a folder" : "it is no regular file";
@@ -166,7 +166,13 @@ bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std
         problem = "it cannot be read";
         return false;
     }
-    return parseObject(bytes.str(), "--data " + path, values, problem);
+    text = bytes.str();
+    return true;
+}
+
+bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem) {
+    std::string text;
+    return readCallerFile(path, text, problem) && parseObject(text, "--data " + path, values, problem);
 }
 
 bool readDataObject(const std::string& text, std::vector<CallerValue>& values, std::string& problem) {

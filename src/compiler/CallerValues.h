@@ -30,6 +30,9 @@ struct CallerValue {
 // its text as written. false, with the problem in words, when the file
 // cannot be read or holds anything else.
 bool readDataFile(const std::string& path, std::vector<CallerValue>& values, std::string& problem);
+// The whole of a file the caller names (a data or list file; a pipe is
+// read too); false with the problem in words.
+bool readCallerFile(const std::string& path, std::string& text, std::string& problem);
 // The same for the text of one object (a line of a JSON Lines file); each
 // value's origin is "-D NAME=VALUE", as the same value given by -D tells it.
 bool readDataObject(const std::string& text, std::vector<CallerValue>& values, std::string& problem);

@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "compiler/CallerValues.h"
 #include "compiler/JsonTree.h"
@@ -102,22 +100,6 @@ bool listFromJson(const JsonValue& array, DataList& list, std::string& problem) 
 
 namespace {
 
-bool fileText(const std::string& path, std::string& text, std::string& problem) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        problem = "it cannot be read";
-        return false;
-    }
-    text = bytes.str();
-    return true;
-}
-
 bool endsWith(const std::string& text, const char* end) {
     const std::size_t n = std::strlen(end);
     if (text.size() < n) return false;
@@ -187,7 +169,7 @@ bool readCsvList(const std::string& text, DataList& list, std::string& problem) 
 
 bool readListFile(const std::string& path, DataList& list, std::string& problem) {
     std::string text;
-    if (!fileText(path, text, problem)) return false;
+    if (!readCallerFile(path, text, problem)) return false;
     if (endsWith(path, ".csv")) return readCsvList(text, list, problem);
     if (endsWith(path, ".jsonl")) {
         std::size_t line = 0;
