@@ -13,6 +13,7 @@
 #include "core/ResourceError.h"
 #include "core/SharedInputs.h"
 #include "pdf/GlyphLookup.h"
+#include "pdf/ToUnicodeMap.h"
 #include "pdf/LibraryCalls.h"
 
 namespace {
@@ -123,7 +124,7 @@ String FontSet::load(HPDF_Doc document, const String& path) {
         throwIfExhausted(openError, path);
         return String();
     }
-    loaded_.emplace(name, LoadedFont{std::move(file), {}, false});  // a file loaded again keeps its first entry
+    loaded_.emplace(name, LoadedFont{std::move(file), {}, false, false});  // a file loaded again keeps its first entry
     return String(name);
 }
 
@@ -209,7 +210,13 @@ HPDF_Font FontSet::inUtf8(HPDF_Doc document) {
             if (!glyphs.empty()) settled(document, [&] { return useGlyphTable(definition, glyphs); });
         }
     }
-    return lookUp(document, "UTF-8", applied_.utf8);
+    HPDF_Font font = lookUp(document, "UTF-8", applied_.utf8);
+    // The form gets a ToUnicode map that readers can read, once.
+    if (LoadedFont* loaded = applied_.trueType; font && loaded && !loaded->toUnicodeSet) {
+        loaded->toUnicodeSet = true;
+        settled(document, [&] { return setIdentityToUnicode(font); });
+    }
+    return font;
 }
 
 void FontSet::markParts(HPDF_Doc document, const std::vector<std::uint32_t>& characters) {

@@ -47,6 +47,8 @@ struct LoadedFont {
     std::set<std::uint32_t> marked;
     // libharu's copy looks glyphs up in the one-segment form (GlyphLookup.h).
     bool glyphTableSet = false;
+    // Its UTF-8 form has a well-formed ToUnicode map (ToUnicodeMap.h).
+    bool toUnicodeSet = false;
 };
 
 // The font the script applied last, recorded once.

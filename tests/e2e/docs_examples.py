@@ -116,6 +116,11 @@ def compile_script(quorlin, script_path, workdir, cwd=REPO, options=()):
     if result.returncode != 0 or result.stderr or not status.startswith("Status: Success"):
         return f"did not compile: {status.splitlines()[3] if len(status.splitlines()) > 3 else status}" \
                f" {result.stderr.decode(errors='replace')[:2000]}"
+    # Readers take it without a word of warning.
+    for reader in (["pdftotext", "-enc", "UTF-8", pdf, os.devnull], ["pdffonts", pdf]):
+        warned = subprocess.run(reader, capture_output=True).stderr.strip()
+        if warned:
+            return f"{reader[0]} warns: {warned.decode(errors='replace')[:300]}"
     return None
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end runner: compiles fixture scripts with the real quorlin binary
 and checks the exact console transcript, the exact run log and the PDF as
-real readers see it (qpdf --check, qpdf's decompressed QDF form, pdftotext).
+real readers see it (qpdf --check, qpdf's decompressed QDF form, pdftotext;
+pdftotext and pdffonts must read every PDF without a warning).
 
     run_e2e.py --quorlin BIN --version VERSION --cases FILE_OR_FOLDER [--filter TEXT]
                [--wrap COMMAND] [--every N] [--sanitized] [--jobs N] [--keep]
@@ -631,6 +632,15 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
             qdf, problem = decompressed(pdf, workdir)
             if qdf is None:
                 errors.append("qpdf could not decompress the PDF: " + problem)
+            # Readers take every PDF without a word of warning (one without
+            # pages, which the language makes of a script without NEWPAGE,
+            # they call invalid).
+            pages = run(["qpdf", "--show-npages", pdf]).stdout.strip()
+            if not settings.heavy and pages not in (b"", b"0"):
+                for reader in (["pdftotext", "-enc", "UTF-8", pdf, os.devnull], ["pdffonts", pdf]):
+                    r = run(reader)
+                    if r.stderr.strip():
+                        errors.append(f"{reader[0]} warns: {r.stderr.decode('utf-8', 'replace')[:300]}")
 
         leftovers = [n for n in os.listdir(workdir) if re.match(r".*\.pdf\.[A-Za-z0-9]{6}$", n)]
         if leftovers:
