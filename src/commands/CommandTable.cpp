@@ -11,7 +11,7 @@ constexpr std::uint32_t counts(std::initializer_list<int> accepted) {
 }
 
 constexpr std::array<Command, 24> commands = {{
-    {TokenKind::LoadFont, handleLoadFont, counts({1}), "Invalid amount of arguments for LoadFont(1) statement", true},
+    {TokenKind::LoadFont, handleLoadFont, counts({1, 2}), "Invalid amount of arguments for LoadFont(1) statement", true},
     {TokenKind::SetFont, handleSetFont, counts({2}), "Invalid amount of arguments for SetFont(2) statement", true},
     {TokenKind::Text, handleText, counts({4, 5}), "Invalid amount of arguments for Text(4) or Text(5) statement", true},
     {TokenKind::SetLineStyle, handleSetLineStyle, counts({3}),

@@ -68,10 +68,12 @@ public:
     // The value kept for the path, or null when none is (it is then read as
     // in a run of its own). Throws InputChanged when the path now names
     // another file than the one the value was made from.
-    std::shared_ptr<Value> find(const String& path) {
+    // variant tells apart values made from one file in different ways (a
+    // collection's faces).
+    std::shared_ptr<Value> find(const String& path, std::uint32_t variant = 0) {
         if (!sharingInputs()) return nullptr;
         for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-            if (entry->path != path) continue;
+            if (entry->path != path || entry->variant != variant) continue;
             const auto now = identityOf(path.c_str());
             if (!now) return nullptr;  // gone: the read fails as it would in a run of its own
             if (!(*now == entry->identity)) throw InputChanged(path);
@@ -83,9 +85,10 @@ public:
 
     // Keeps a value made from the file of the given identity at the path;
     // one larger than the whole allowance is not kept.
-    void keep(const String& path, const FileIdentity& identity, std::shared_ptr<Value> value, std::size_t bytes) {
+    void keep(const String& path, const FileIdentity& identity, std::shared_ptr<Value> value, std::size_t bytes,
+              std::uint32_t variant = 0) {
         if (!sharingInputs() || bytes > maxBytes_) return;
-        entries_.push_front(Entry{path, identity, std::move(value), bytes});
+        entries_.push_front(Entry{path, variant, identity, std::move(value), bytes});
         bytes_ += bytes;
         while (entries_.size() > maxEntries_ || bytes_ > maxBytes_) {
             bytes_ -= entries_.back().bytes;
@@ -96,6 +99,7 @@ public:
 private:
     struct Entry {
         String path;
+        std::uint32_t variant = 0;
         FileIdentity identity;
         std::shared_ptr<Value> value;
         std::size_t bytes = 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
@@ -88,40 +89,49 @@ FontFile::~FontFile() {
     if (frozen >= 0) ::close(frozen);
 }
 
-std::shared_ptr<FontFile> FontSet::readFontFile(const String& path) {
+std::shared_ptr<FontFile> FontSet::readFontFile(const String& path, std::uint32_t face, std::string& why) {
     // A few fonts serve most batches; a font is kept with its bytes twice
     // (checked and frozen).
     static SharedInputs<FontFile> shared(16, std::size_t{1} << 30);
-    if (auto known = shared.find(path)) return known;
+    if (auto known = shared.find(path, face)) return known;
     // libharu is given only files whose tables it can read safely.
     constexpr std::size_t largestFont = 256u << 20;
     FileIdentity identity;
     auto bytes = readFileBytes(path.c_str(), largestFont, &identity);
-    if (!bytes) return nullptr;
+    if (!bytes) {
+        why = "the file cannot be read, or is larger than 256 MiB";
+        return nullptr;
+    }
     const std::size_t size = bytes->size();
     auto file = std::make_shared<FontFile>();
+    file->collection = TrueTypeFont::isCollection(*bytes);
     file->frozen = frozenCopy(*bytes);
-    file->font = TrueTypeFont::read(std::move(*bytes));
+    file->font = TrueTypeFont::read(std::move(*bytes), face, &why);
     if (!file->font) return nullptr;
     file->loadFrom =
         file->frozen >= 0 ? "/proc/self/fd/" + std::to_string(file->frozen) : std::string(path.c_str());
-    shared.keep(path, identity, file, 2 * size);
+    shared.keep(path, identity, file, 2 * size, face);
     return file;
 }
 
-String FontSet::load(HPDF_Doc document, const String& path) {
-    std::shared_ptr<FontFile> file = readFontFile(path);
+String FontSet::load(HPDF_Doc document, const String& path, std::uint32_t face, std::string& why) {
+    std::shared_ptr<FontFile> file = readFontFile(path, face, why);
     if (!file) return String();
     errno = 0;
-    const char* name =
-        settled(document, [&] { return HPDF_LoadTTFontFromFile(document, file->loadFrom.c_str(), HPDF_TRUE); });
+    const char* name = file->collection ? HPDF_LoadTTFontFromFile2(document, file->loadFrom.c_str(), face, HPDF_TRUE)
+                                        : HPDF_LoadTTFontFromFile(document, file->loadFrom.c_str(), HPDF_TRUE);
     const int openError = errno;
+    const HPDF_STATUS refused = takeLibraryError(document);
     if (file.use_count() == 1 && file->frozen >= 0) {  // not shared: libharu holds a descriptor of its own
         ::close(file->frozen);
         file->frozen = -1;
     }
     if (!name) {
         throwIfExhausted(openError, path);
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(refused));
+        why = refused == HPDF_FONT_EXISTS ? "a font of the same name is loaded already"
+                                          : std::string("libharu refused it (error ") + code + ")";
         return String();
     }
     loaded_.emplace(name, LoadedFont{std::move(file), {}, false, false});  // a file loaded again keeps its first entry

@@ -29,6 +29,7 @@ struct FontFile {
     ~FontFile();
 
     std::unique_ptr<TrueTypeFont> font;  // read as libharu reads it
+    bool collection = false;             // a .ttc, whose face libharu is told
     // What libharu is given to load: an unnamed copy of the bytes that were
     // checked (frozen, a descriptor kept open while the file is shared),
     // or, where the system has none, the file's own path.
@@ -81,9 +82,10 @@ class FontSet {
 public:
     // Sets the encoding that fonts are looked up with.
     void setEncoding(const String& name) { encodingName_ = name; }
-    // Loads and embeds a TrueType file; the name libharu gave the font, or ""
-    // when the file cannot be read or is one libharu could not read safely.
-    String load(HPDF_Doc document, const String& path);
+    // Loads and embeds a TrueType file (a collection's face of that index);
+    // the name libharu gave the font, or "" with why set when the file cannot
+    // be read or is one libharu could not read safely.
+    String load(HPDF_Doc document, const String& path, std::uint32_t face, std::string& why);
 
     // A font as find looks it up: libharu's name for it (a view of a
     // literal or of the script's name, NUL-terminated) and its object.
@@ -122,7 +124,7 @@ private:
     // The applied font's object in an encoding, kept in slot once found.
     HPDF_Font lookUp(HPDF_Doc document, const char* encoding, HPDF_Font& slot);
     // The file at path, read and checked, shared when an earlier document read it; null when it cannot be used.
-    static std::shared_ptr<FontFile> readFontFile(const String& path);
+    static std::shared_ptr<FontFile> readFontFile(const String& path, std::uint32_t face, std::string& why);
 
     String encodingName_;
     AppliedFont applied_;

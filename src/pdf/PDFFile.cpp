@@ -127,7 +127,12 @@ float PDFFile::pageHeight() const { return hasPage() ? HPDF_Page_GetHeight(page(
 
 float PDFFile::pageCentre() const { return hasPage() ? HPDF_Page_GetWidth(page()) * 0.5f : 0.0f; }
 
-String PDFFile::loadTrueTypeFont(const String& path) { return fonts_.load(document(), path); }
+String PDFFile::loadTrueTypeFont(const String& path, std::uint32_t face) {
+    std::string why;
+    const String name = fonts_.load(document(), path, face, why);
+    if (name.empty()) lastError_ = String::fromBytes(why.data(), static_cast<std::uint32_t>(why.size()));
+    return name;
+}
 
 bool PDFFile::setFont(const String& name, const String& size) {
     if (!isOpen_) {

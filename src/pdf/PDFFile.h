@@ -64,7 +64,7 @@ public:
     float pageCentre() const;
 
     // Loads and embeds a TrueType font; its name, or "" when it cannot be loaded.
-    String loadTrueTypeFont(const String& path);
+    String loadTrueTypeFont(const String& path, std::uint32_t face = 0);
     // Selects a standard font (by alias) or a loaded one at a size on the
     // current page; false with lastError set when there is no page, the
     // font is unknown, libharu refuses the size, or an earlier failure is

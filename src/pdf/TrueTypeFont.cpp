@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -29,10 +30,12 @@ private:
     std::string_view bytes_;
 };
 
-// libharu keeps the first directory entry of a tag.
-std::optional<Table> findTable(const Reader& r, std::uint16_t numTables, std::string_view tag) {
+// libharu keeps the first directory entry of a tag. The table directory
+// starts at directory (0 in a font file; a face's offset in a collection).
+std::optional<Table> findTable(const Reader& r, std::uint64_t directory, std::uint16_t numTables,
+                               std::string_view tag) {
     for (std::uint32_t i = 0; i < numTables; ++i) {
-        const std::uint64_t entry = 12 + 16ull * i;
+        const std::uint64_t entry = directory + 12 + 16ull * i;
         if (r.tag(entry) == tag) return Table{r.u32(entry + 8), r.u32(entry + 12)};
     }
     return std::nullopt;
@@ -77,26 +80,28 @@ std::uint32_t glyphOf(const Reader& r, const Cmap4& c, std::uint16_t unicode) {
     return glyphInSegment(r, c, i, unicode);
 }
 
-// Checks the tables libharu reads and keeps what the lookups need in font;
-// false when libharu could not read the file safely.
-bool checkTables(std::string_view file, TrueTypeFontTables& font) {
+// Checks the tables libharu reads of the face whose table directory starts
+// at directory and keeps what the lookups need in font; false when libharu
+// could not read the file safely.
+bool checkTables(std::string_view file, std::uint64_t directory, TrueTypeFontTables& font) {
     const Reader r(file);
-    if (!r.has(0, 12)) return false;
-    const std::uint16_t numTables = r.u16(4);
-    if (numTables == 0 || numTables > 300 || !r.has(12, 16ull * numTables)) return false;
+    if (!r.has(directory, 12)) return false;
+    const std::uint16_t numTables = r.u16(directory + 4);
+    if (numTables == 0 || numTables > 300 || !r.has(directory + 12, 16ull * numTables)) return false;
     for (std::uint32_t i = 0; i < numTables; ++i) {
-        const std::uint64_t entry = 12 + 16ull * i;
+        const std::uint64_t entry = directory + 12 + 16ull * i;
         if (!r.has(r.u32(entry + 8), r.u32(entry + 12))) return false;
     }
-    const auto head = findTable(r, numTables, "head");
-    const auto maxp = findTable(r, numTables, "maxp");
-    const auto hhea = findTable(r, numTables, "hhea");
-    const auto hmtx = findTable(r, numTables, "hmtx");
-    const auto loca = findTable(r, numTables, "loca");
-    const auto glyf = findTable(r, numTables, "glyf");
-    const auto cmap = findTable(r, numTables, "cmap");
-    const auto name = findTable(r, numTables, "name");
-    const auto os2 = findTable(r, numTables, "OS/2");
+    const auto findTable = [&](std::string_view tag) { return ::findTable(r, directory, numTables, tag); };
+    const auto head = findTable("head");
+    const auto maxp = findTable("maxp");
+    const auto hhea = findTable("hhea");
+    const auto hmtx = findTable("hmtx");
+    const auto loca = findTable("loca");
+    const auto glyf = findTable("glyf");
+    const auto cmap = findTable("cmap");
+    const auto name = findTable("name");
+    const auto os2 = findTable("OS/2");
     if (!head || !maxp || !hhea || !hmtx || !loca || !glyf || !cmap || !name || !os2) return false;
 
     // Sizes libharu divides by and counts it allocates arrays with.
@@ -167,9 +172,37 @@ bool checkTables(std::string_view file, TrueTypeFontTables& font) {
 
 }  // namespace
 
-std::unique_ptr<TrueTypeFont> TrueTypeFont::read(std::string bytes) {
+std::unique_ptr<TrueTypeFont> TrueTypeFont::read(std::string bytes, std::uint32_t face, std::string* why) {
+    std::string ignored;
+    std::string& reason = why ? *why : ignored;
+    const Reader r(bytes);
+    const auto tagAt = [&](std::uint64_t at) { return r.has(at, 4) ? r.tag(at) : std::string_view(); };
+    std::uint64_t directory = 0;
+    if (tagAt(0) == "ttcf") {
+        const std::uint32_t faces = r.has(8, 4) ? r.u32(8) : 0;
+        if (face >= faces || !r.has(12 + 4ull * face, 4)) {
+            reason = "no face " + std::to_string(face) + " of " + std::to_string(faces) + " (faces count from 0)";
+            return nullptr;
+        }
+        directory = r.u32(12 + 4ull * face);
+    } else if (face != 0) {
+        reason = "no face " + std::to_string(face) + " of 1 (faces count from 0)";
+        return nullptr;
+    }
+    const std::string_view version = tagAt(directory);
+    if (version == "OTTO") {
+        reason = "OpenType fonts with CFF outlines are not supported";
+        return nullptr;
+    }
+    if (version != std::string_view("\0\1\0\0", 4) && version != "true") {
+        reason = "it is no TrueType font";
+        return nullptr;
+    }
     TrueTypeFontTables tables;
-    if (!checkTables(bytes, tables)) return nullptr;
+    if (!checkTables(bytes, directory, tables)) {
+        reason = "its tables are damaged or incomplete";
+        return nullptr;
+    }
     std::unique_ptr<TrueTypeFont> font(new TrueTypeFont);
     font->bytes_ = std::move(bytes);
     font->numGlyphs_ = tables.numGlyphs;

@@ -18,8 +18,12 @@
 // out of bounds; such a file fails to load like any other.
 class TrueTypeFont {
 public:
-    // The font in the file's bytes, or null when libharu could not read it safely.
-    static std::unique_ptr<TrueTypeFont> read(std::string bytes);
+    // The font in the file's bytes (in a collection, the face of that index,
+    // from 0), or null, with why set when given, when it is none libharu
+    // could read safely.
+    static std::unique_ptr<TrueTypeFont> read(std::string bytes, std::uint32_t face = 0, std::string* why = nullptr);
+    // Whether the file's bytes are a collection of faces (.ttc).
+    static bool isCollection(std::string_view bytes) { return bytes.substr(0, 4) == "ttcf"; }
 
     // The glyph libharu finds for a character (0: none; code points above
     // U+FFFF have none, libharu's character map being the 16-bit one).

@@ -229,3 +229,21 @@ def minimal_ttf(name="MiniSans", composed=False):
         out += tag + struct.pack(">III", checksum, offset + len(body), len(data))
         body += padded
     return out + body
+
+
+def collection(*fonts):
+    """A TrueType collection (.ttc) of the given font files' bytes, each face
+    after the header, its tables' offsets moved by where it starts."""
+    header_size = 12 + 4 * len(fonts)
+    starts, body = [], b""
+    for font in fonts:
+        start = header_size + len(body)
+        starts.append(start)
+        num_tables = struct.unpack(">H", font[4:6])[0]
+        moved = bytearray(font)
+        for i in range(num_tables):
+            entry = 12 + 16 * i
+            offset = struct.unpack(">I", font[entry + 8:entry + 12])[0]
+            moved[entry + 8:entry + 12] = struct.pack(">I", offset + start)
+        body += bytes(moved) + b"\0" * (-len(moved) % 4)
+    return b"ttcf" + struct.pack(">HHI", 1, 0, len(fonts)) + b"".join(struct.pack(">I", s) for s in starts) + body
