@@ -101,8 +101,9 @@ TEST_F(PDFFileTest, UnknownFontAndMissingTrueTypeFile) {
     pdf.newPage("A4", "");
     EXPECT_FALSE(pdf.setFont(" Helvetica", "12"));
     EXPECT_EQ(str(pdf.lastError()), "Unknown font");
+    // A font that cannot be loaded says why, whatever failed before.
     EXPECT_EQ(str(pdf.loadTrueTypeFont((dir / "missing.ttf").c_str())), "");
-    EXPECT_EQ(str(pdf.lastError()), "Unknown font");
+    EXPECT_EQ(str(pdf.lastError()), "the file cannot be read, or is larger than 256 MiB");
     EXPECT_TRUE(pdf.save());
     pdf.close();
 }
