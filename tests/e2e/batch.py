@@ -791,7 +791,7 @@ def joined_lists(quorlin, work):
                 problems.append(f"{name}: out/{k}.pdf shows {shown_strings(path)}, expected {invoice_text(k)}")
             elif k in sample and [line for line in pdf_text(path).splitlines() if line.strip()] != invoice_text(k):
                 problems.append(f"{name}: out/{k}.pdf reads as {pdf_text(path)!r}, expected {invoice_text(k)}")
-    if peaks["1000 invoices, -j 1"] - peaks["100 invoices, -j 1"] >= 2048:
+    if not scenarios.sanitized and peaks["1000 invoices, -j 1"] - peaks["100 invoices, -j 1"] >= 2048:
         problems.append(f"peak memory {peaks['1000 invoices, -j 1']} KB for 1,000 invoices, "
                         f"{peaks['100 invoices, -j 1']} KB for 100")
 

@@ -5,6 +5,10 @@ import argparse
 import os
 import tempfile
 
+# Whether the binary is a sanitizer build (--sanitized), whose memory the
+# sanitizer grows: the scenarios measure no memory then.
+sanitized = False
+
 
 def run_scenarios(scenarios, quorlin, only, prefix, caught=()):
     """scenarios: (name, check) pairs, a check taking the binary and a
@@ -29,9 +33,13 @@ def run_scenarios(scenarios, quorlin, only, prefix, caught=()):
 
 def main(scenarios, prefix, caught=()):
     """The command line of a script that needs only the binary:
-    --quorlin BIN [--only NAME]; runs the scenarios and gives the exit status."""
+    --quorlin BIN [--only NAME] [--sanitized]; runs the scenarios and gives
+    the exit status."""
+    global sanitized
     parser = argparse.ArgumentParser()
     parser.add_argument("--quorlin", required=True)
     parser.add_argument("--only", default="")
+    parser.add_argument("--sanitized", action="store_true")
     options = parser.parse_args()
+    sanitized = options.sanitized
     return run_scenarios(scenarios, os.path.abspath(options.quorlin), options.only, prefix, caught)
