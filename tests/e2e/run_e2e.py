@@ -401,6 +401,18 @@ def check_text_exact(outcome, rest):
     return []
 
 
+@directive(CHECK, "page-lines N COUNT REGEX", "page N, as pdftotext -layout reads it, has COUNT lines that REGEX "
+           "finds something in")
+def check_page_lines(outcome, rest):
+    page, count, pattern = rest.split(" ", 2)
+    r = run(["pdftotext", "-layout", "-enc", "UTF-8", "-f", page, "-l", page, outcome.pdf, "-"])
+    lines = r.stdout.decode("utf-8", "replace").splitlines()
+    found = [line for line in lines if re.search(pattern, line)]
+    if len(found) != int(count):
+        return [f"page {page}: {len(found)} lines match {pattern!r}, expected {count}:\n  " + "\n  ".join(found)]
+    return []
+
+
 @directive(CHECK, "sizes WxH WxH ...", "the pages and their sizes in points, as pdfinfo reads them")
 def check_sizes(outcome, rest):
     r = run(["pdfinfo", "-f", "1", "-l", "1000000", outcome.pdf])
