@@ -161,7 +161,7 @@ bool applyOperator(TokenKind op, const Value& left, const Value& right, Value& r
         const long long a = left.integer();
         const long long b = right.integer();
         const long long exact = op == TokenKind::Plus ? a + b : op == TokenKind::Minus ? a - b : a * b;
-        const int wrapped = Value::wrapping(arithmetic, left.integer(), right.integer());
+        const int wrapped = Value::wrapping(arithmetic, static_cast<int>(a), static_cast<int>(b));
         result.setInteger(wrapped);
         if (exactResult) *exactResult = exact;
         return exact != wrapped;
