@@ -14,7 +14,7 @@
 #include "core/ResourceError.h"
 #include "core/SharedInputs.h"
 #include "pdf/GlyphLookup.h"
-#include "pdf/ToUnicodeMap.h"
+#include "pdf/GlyphText.h"
 #include "pdf/LibraryCalls.h"
 
 namespace {
@@ -105,6 +105,7 @@ std::shared_ptr<FontFile> FontSet::readFontFile(const String& path, std::uint32_
     const std::size_t size = bytes->size();
     auto file = std::make_shared<FontFile>();
     file->collection = TrueTypeFont::isCollection(*bytes);
+    file->face = face;
     file->frozen = frozenCopy(*bytes);
     file->font = TrueTypeFont::read(std::move(*bytes), face, &why);
     if (!file->font) return nullptr;
@@ -134,7 +135,7 @@ String FontSet::load(HPDF_Doc document, const String& path, std::uint32_t face, 
                                           : std::string("libharu refused it (error ") + code + ")";
         return String();
     }
-    loaded_.emplace(name, LoadedFont{std::move(file), {}, false, false});  // a file loaded again keeps its first entry
+    loaded_.emplace(name, LoadedFont{std::move(file), {}, false, nullptr, {}});  // a file loaded again keeps its first entry
     return String(name);
 }
 
@@ -204,29 +205,40 @@ HPDF_Font FontSet::inEncoding(HPDF_Doc document, SingleByteEncoding encoding) {
     return lookUp(document, libraryEncodingName(encoding), applied_.singleByte[static_cast<std::size_t>(encoding)]);
 }
 
-HPDF_Font FontSet::inUtf8(HPDF_Doc document) {
+HPDF_Font FontSet::glyphForm(HPDF_Doc document) {
+    LoadedFont* loaded = applied_.trueType;
+    if (!loaded) return nullptr;
+    if (loaded->glyphForm) return loaded->glyphForm;
     if (!utf8Ready_) {
         settled(document, [&] { return HPDF_UseUTFEncodings(document); });
         utf8Ready_ = true;
     }
-    // Before libharu makes the UTF-8 form, which looks up every code.
-    if (LoadedFont* loaded = applied_.trueType; !applied_.utf8 && loaded && !loaded->glyphTableSet && sharingInputs()) {
+    HPDF_FontDef definition = HPDF_GetFontDef(document, applied_.baseFont.c_str());
+    resetLibraryError(document);
+    if (!definition) return nullptr;
+    // Before libharu makes the form, which looks up every code.
+    if (!loaded->glyphTableSet && sharingInputs()) {
         loaded->glyphTableSet = true;
-        HPDF_FontDef definition = HPDF_GetFontDef(document, applied_.baseFont.c_str());
-        resetLibraryError(document);
-        if (definition) {
-            std::vector<HPDF_UINT16>& glyphs = loaded->file->glyphs;
-            if (glyphs.empty()) glyphs = glyphsOfAllCodes(definition);
-            if (!glyphs.empty()) settled(document, [&] { return useGlyphTable(definition, glyphs); });
-        }
+        std::vector<HPDF_UINT16>& glyphs = loaded->file->glyphs;
+        if (glyphs.empty()) glyphs = glyphsOfAllCodes(definition);
+        if (!glyphs.empty()) settled(document, [&] { return useGlyphTable(definition, glyphs); });
     }
-    HPDF_Font font = lookUp(document, "UTF-8", applied_.utf8);
-    // The form gets a ToUnicode map that readers can read, once.
-    if (LoadedFont* loaded = applied_.trueType; font && loaded && !loaded->toUnicodeSet) {
-        loaded->toUnicodeSet = true;
-        settled(document, [&] { return setIdentityToUnicode(font); });
-    }
-    return font;
+    loaded->glyphForm = settled(document, [&] { return makeGlyphForm(document, definition); });
+    return loaded->glyphForm;
+}
+
+ShapingFont& FontSet::shapingFont() {
+    FontFile& file = *applied_.trueType->file;
+    if (!file.shaping) file.shaping = std::make_unique<ShapingFont>(file.font->bytes(), file.face);
+    return *file.shaping;
+}
+
+void FontSet::finishGlyphForms(HPDF_Doc document) {
+    for (auto& [name, loaded] : loaded_)
+        if (loaded.glyphForm && loaded.file->shaping)
+            settled(document, [&] {
+                return finishGlyphForm(loaded.glyphForm, *loaded.file->shaping, loaded.glyphText);
+            });
 }
 
 void FontSet::markParts(HPDF_Doc document, const std::vector<std::uint32_t>& characters) {

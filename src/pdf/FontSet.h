@@ -14,6 +14,7 @@
 #include "core/String.h"
 #include "pdf/TextEncoding.h"
 #include "pdf/TrueTypeFont.h"
+#include "text/Shaping.h"
 
 // The kinds of font a text is prepared for: none (a page the font has not
 // been applied to), a standard Latin font, Symbol or ZapfDingbats, a loaded
@@ -30,6 +31,9 @@ struct FontFile {
 
     std::unique_ptr<TrueTypeFont> font;  // read as libharu reads it
     bool collection = false;             // a .ttc, whose face libharu is told
+    std::uint32_t face = 0;              // the face of a collection
+    // The face as HarfBuzz shapes with it, made the first time a text needs it.
+    std::unique_ptr<ShapingFont> shaping;
     // What libharu is given to load: an unnamed copy of the bytes that were
     // checked (frozen, a descriptor kept open while the file is shared),
     // or, where the system has none, the file's own path.
@@ -48,8 +52,11 @@ struct LoadedFont {
     std::set<std::uint32_t> marked;
     // libharu's copy looks glyphs up in the one-segment form (GlyphLookup.h).
     bool glyphTableSet = false;
-    // Its UTF-8 form has a well-formed ToUnicode map (ToUnicodeMap.h).
-    bool toUnicodeSet = false;
+    // Its glyph form (see GlyphText.h), made when a text first needs it,
+    // and each glyph drawn with it, with the text it stands for ("" when
+    // it stands for none by itself), by glyph.
+    HPDF_Font glyphForm = nullptr;
+    std::map<std::uint32_t, std::u16string> glyphText;
 };
 
 // The font the script applied last, recorded once.
@@ -72,7 +79,6 @@ struct AppliedFont {
     // looked up when a text first needs it.
     HPDF_Font font = nullptr;
     std::array<HPDF_Font, std::size(singleByteEncodings)> singleByte{};
-    HPDF_Font utf8 = nullptr;
 };
 
 // The fonts of a document: the standard fonts by their aliases, the loaded
@@ -110,8 +116,14 @@ public:
     // The applied standard font's object in a single-byte encoding, null
     // when libharu has none.
     HPDF_Font inEncoding(HPDF_Doc document, SingleByteEncoding encoding);
-    // The applied TrueType font's UTF-8 object, null when libharu has none.
-    HPDF_Font inUtf8(HPDF_Doc document);
+    // The applied TrueType font's glyph form (see GlyphText.h), null when
+    // libharu cannot make it.
+    HPDF_Font glyphForm(HPDF_Doc document);
+    // The applied TrueType font as HarfBuzz shapes with it.
+    ShapingFont& shapingFont();
+    // Writes what the glyph forms of the document need at the save (their
+    // widths and ToUnicode maps).
+    void finishGlyphForms(HPDF_Doc document);
     // Has libharu embed the glyph parts of the characters whole (see
     // TrueTypeFont::Coverage), each character of the applied TrueType font once.
     void markParts(HPDF_Doc document, const std::vector<std::uint32_t>& characters);

@@ -1,7 +1,11 @@
 #include "pdf/FontText.h"
 
+#include <cmath>
+
+#include "pdf/GlyphText.h"
 #include "pdf/LibraryCalls.h"
 #include "pdf/TrueTypeFont.h"
+#include "text/UnicodeText.h"
 
 namespace {
 
@@ -45,6 +49,8 @@ void FontText::prepare(HPDF_Doc document, FontSet& fonts, std::string_view text,
     byteEnds_.clear();
     oneBytePerCharacter_ = false;
     replaced_ = 0;
+    clusterStarts_.clear();
+    shaped_ = false;
     if (applied.kind == FontKind::TrueType) {
         prepareTrueType(document, fonts, text, withCharacters);
         return;
@@ -60,6 +66,7 @@ void FontText::prepare(HPDF_Doc document, FontSet& fonts, std::string_view text,
 
 void FontText::prepareSingleByte(HPDF_Doc document, FontSet& fonts, std::string_view text, bool withCharacters) {
     decodeText(text, characters_);
+    normalizeText(characters_);
     SingleByteEncoding chosen = SingleByteEncoding::Windows1252;
     if (fonts.applied().kind == FontKind::Latin) {
         std::size_t fewest = characters_.size() + 1;
@@ -80,11 +87,28 @@ void FontText::prepareSingleByte(HPDF_Doc document, FontSet& fonts, std::string_
                 chosen = SingleByteEncoding::Windows1252;
         }
     }
-    for (const TextCharacter& c : characters_) {
-        const unsigned char byte = encodedByte(chosen, c);
-        storage_.push_back(byte != 0 ? static_cast<char>(byte) : '?');
-        replaced_ += byte == 0 ? 1 : 0;
-        if (withCharacters) byteEnds_.push_back(static_cast<std::uint32_t>(storage_.size()));
+    // A grapheme cluster the encoding cannot hold prints as one "?";
+    // characters that need no glyph (variation selectors, joiners) that it
+    // does not hold are left out.
+    clusterStarts(characters_, clusterStarts_);
+    const std::size_t count = characters_.size();
+    for (std::size_t start = 0; start < count;) {
+        std::size_t end = start + 1;
+        while (end < count && !clusterStarts_[end]) ++end;
+        bool whole = true;
+        for (std::size_t i = start; i < end && whole; ++i)
+            whole = encodedByte(chosen, characters_[i]) != 0 || (!characters_[i].raw && isIgnorable(characters_[i].codePoint));
+        for (std::size_t i = start; i < end; ++i) {
+            const unsigned char byte = encodedByte(chosen, characters_[i]);
+            if (!whole && i == start) {
+                storage_.push_back('?');
+                ++replaced_;
+            } else if (whole && byte != 0) {
+                storage_.push_back(static_cast<char>(byte));
+            }
+            if (withCharacters) byteEnds_.push_back(static_cast<std::uint32_t>(storage_.size()));
+        }
+        start = end;
     }
     bytes_ = storage_;
 }
@@ -109,17 +133,21 @@ void FontText::prepareTrueType(HPDF_Doc document, FontSet& fonts, std::string_vi
         }
     }
     decodeText(text, characters_);
+    normalizeText(characters_);
     bool winAnsi = true;
     for (const TextCharacter& c : characters_) winAnsi = winAnsi && inWindows1252(c);
     if (!winAnsi) {
-        HPDF_Font utf8 = fonts.inUtf8(document);
-        if (utf8)
-            font_ = utf8;
-        else
-            winAnsi = true;
+        if (HPDF_Font form = fonts.glyphForm(document)) {
+            font_ = form;
+            prepareShaped(fonts, withCharacters);
+            return;
+        }
     }
     for (const TextCharacter& c : characters_) {
         bool printable = printableInTrueType(c);
+        // A line of TEXT has no line breaks: a carriage return in one is a
+        // control character like any other.
+        if (printable && c.codePoint == '\r' && !withCharacters) printable = false;
         if (printable && c.codePoint != '\n' && c.codePoint != '\r') {
             const TrueTypeFont::Coverage& coverage = font.coverage(c.codePoint);
             printable = coverage.whole;
@@ -128,13 +156,79 @@ void FontText::prepareTrueType(HPDF_Doc document, FontSet& fonts, std::string_vi
         if (!printable) {
             storage_.push_back('?');
             ++replaced_;
-        } else if (winAnsi)
+        } else {
             storage_.push_back(static_cast<char>(encodedByte(SingleByteEncoding::Windows1252, c)));
-        else
-            appendUtf8(c.codePoint, storage_);
+        }
         if (withCharacters) byteEnds_.push_back(static_cast<std::uint32_t>(storage_.size()));
     }
     bytes_ = storage_;
+}
+
+// A text through the glyph form: each grapheme cluster the font can draw
+// goes to HarfBuzz as it is; one with a character the font has no glyph
+// for (other than one that needs none), a control character, or a byte
+// that is no character, becomes one "?". Line breaks stay in a text
+// prepared with its characters (a paragraph).
+void FontText::prepareShaped(FontSet& fonts, bool withCharacters) {
+    shaped_ = true;
+    shaping_ = &fonts.shapingFont();
+    points_ = fonts.applied().size;
+    line_.clear();
+    lineEnds_.clear();
+    glyphs_.clear();
+    std::vector<std::uint8_t> starts;
+    clusterStarts(characters_, starts);
+    const std::size_t count = characters_.size();
+    for (std::size_t start = 0; start < count;) {
+        std::size_t end = start + 1;
+        while (end < count && !starts[end]) ++end;
+        bool whole = true;
+        bool lineBreak = false;
+        for (std::size_t i = start; i < end && whole; ++i) {
+            const TextCharacter& c = characters_[i];
+            if (c.raw) {
+                whole = false;
+            } else if (c.codePoint == '\n' || c.codePoint == '\r') {
+                whole = withCharacters;
+                lineBreak = true;
+            } else if (isControl(c.codePoint)) {
+                whole = false;
+            } else if (shaping_->glyphOf(c.codePoint) == 0 && !isIgnorable(c.codePoint)) {
+                whole = false;
+            }
+        }
+        (void)lineBreak;
+        if (whole) {
+            for (std::size_t i = start; i < end; ++i) {
+                line_.push_back(characters_[i].codePoint);
+                lineEnds_.push_back(characters_[i].end);
+            }
+        } else {
+            line_.push_back('?');
+            lineEnds_.push_back(characters_[end - 1].end);
+            ++replaced_;
+        }
+        start = end;
+    }
+    // Where each of the characters handed on starts a cluster.
+    clusterStarts_.clear();
+    {
+        std::vector<TextCharacter> handed;
+        handed.reserve(line_.size());
+        for (const std::uint32_t c : line_) handed.push_back(TextCharacter{c, 0, false});
+        clusterStarts(handed, clusterStarts_);
+    }
+    if (!withCharacters) shaping_->shapeLine(line_, glyphs_);
+    bytes_ = std::string_view();
+}
+
+HPDF_STATUS FontText::showShaped(HPDF_Doc document, HPDF_Page page, FontSet& fonts) const {
+    return showGlyphs(document, page, *fonts.applied().trueType, glyphs_, line_, points_, {});
+}
+
+double FontText::width(HPDF_Doc document) const {
+    if (shaped_) return static_cast<double>(shapedWidth(glyphs_)) * points_ / shaping_->unitsPerEm();
+    return measure(document, bytes_);
 }
 
 double FontText::measure(HPDF_Doc document, std::string_view bytes) const {
@@ -164,74 +258,98 @@ std::string_view FontText::characterBytes(std::uint32_t from, std::uint32_t to) 
     return bytes_.substr(first, last > first ? last - first : 0);
 }
 
-// A halving search over prefixes that end between characters, measured in
-// the bytes the font is given, so that a character is never cut; the
-// answer is the same prefix of the script's text.
-std::uint32_t FontText::clippedLength(HPDF_Doc document, double maxWidth) const {
-    std::uint32_t lo = 0;
-    std::uint32_t hi = characterCount() + 1;
-    std::uint32_t characters = 0;
+// A halving search over beginnings that end between grapheme clusters,
+// each measured as TEXTWIDTH measures it by itself (a beginning may go
+// through another encoding or form than the whole text); where widths do
+// not grow with the beginning (a "?" in one form wider than a letter in
+// another), the answer steps back until it fits.
+std::uint32_t clippedLength(HPDF_Doc document, FontSet& fonts, std::string_view text, double maxWidth) {
+    FontText whole;
+    whole.prepare(document, fonts, text, true);
+    std::vector<std::uint32_t> ends;  // the text's bytes before each cluster end
+    const std::uint32_t count = whole.characterCount();
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (i + 1 == count || whole.clusterStart(i + 1)) ends.push_back(whole.textEnd(i));
+    FontText part;
+    const auto widthOf = [&](std::size_t clusters) {
+        if (clusters == 0) return 0.0;
+        part.prepare(document, fonts, text.substr(0, ends[clusters - 1]), false);
+        return part.width(document);
+    };
+    std::size_t lo = 0;
+    std::size_t hi = ends.size() + 1;
+    std::size_t clusters = 0;
     bool exact = false;
     while (hi - lo > 1) {
-        const std::uint32_t mid = lo + (hi - lo) / 2;
-        const double width = measure(document, characterBytes(0, mid));
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const double width = widthOf(mid);
         if (width < maxWidth) {
             lo = mid;
         } else if (width > maxWidth) {
             hi = mid;
         } else {
-            characters = mid;
+            clusters = mid;
             exact = true;
             break;
         }
     }
-    if (!exact) characters = lo;
-    return characters == 0 ? 0 : textEnd(characters - 1);
+    if (!exact) clusters = lo;
+    while (clusters > 0 && widthOf(clusters) > maxWidth) --clusters;
+    return clusters == 0 ? 0 : ends[clusters - 1];
 }
 
-// Only a TrueType text that needs the UTF-8 form can hold what libharu's
-// layout loses; every other paragraph keeps libharu's layout, as it always
-// had. Each character is measured by itself, as the layout adds them up.
+// Only a shaped text is laid out here; every other paragraph keeps
+// libharu's layout, as it always had. The widths of the characters are
+// those HarfBuzz gives each piece between line breaks (a cluster's width
+// counts at its first character); each line is then shaped by itself,
+// in its own visual order, and drawn where the layout put it.
 bool FontText::printParagraph(HPDF_Doc document, HPDF_Page page, FontSet& fonts, const ParagraphBox& box,
                               ParagraphAlignment alignment, bool& cut) const {
+    if (!shaped_) return false;
     const AppliedFont& applied = fonts.applied();
-    if (applied.kind != FontKind::TrueType || font_ == applied.font) return false;
-    const std::uint32_t count = characterCount();
-    std::vector<std::uint32_t> codePoints(count);
-    std::vector<double> widths(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        codePoints[i] = characters_[i].codePoint;
-        widths[i] = measure(document, characterBytes(i, i + 1));
+    const std::size_t count = line_.size();
+    const double toPoints = points_ / shaping_->unitsPerEm();
+    std::vector<double> widths(count, 0.0);
+    std::vector<ShapedGlyph> glyphs;
+    for (std::size_t start = 0; start < count;) {
+        std::size_t end = start;
+        while (end < count && line_[end] != '\n' && line_[end] != '\r') ++end;
+        shaping_->shapeLine(std::span(line_).subspan(start, end - start), glyphs);
+        for (const ShapedGlyph& g : glyphs) widths[start + g.first] += g.advance * toPoints;
+        start = end + 1;
     }
-    const ParagraphLayout layout(codePoints, widths, box);
-    if (!layout.needed()) return false;
+    std::vector<std::uint8_t> breaks;
+    lineBreakOpportunities(line_, breaks);
+    const ParagraphLayout layout(line_, widths, breaks, clusterStarts_, box);
 
     fonts.setOnPage(document, page, font_);
     const HPDF_Box fontBox = settled(document, [&] { return HPDF_Font_GetBBox(font_); });
     const double leading = settled(document, [&] { return HPDF_Page_GetTextLeading(page); });
-    bool spaced = false;
     const std::vector<ParagraphLine> lines = layout.lines({fontBox.top, fontBox.bottom, applied.size, leading}, alignment);
     // Cut: characters other than spaces and line ends after the last line shown.
     std::size_t shownEnd = lines.empty() ? 0 : lines.back().shown;
-    while (shownEnd < count && (codePoints[shownEnd] == ' ' || codePoints[shownEnd] == '\n' ||
-                                codePoints[shownEnd] == '\r'))
+    while (shownEnd < count && (line_[shownEnd] == ' ' || line_[shownEnd] == '\n' || line_[shownEnd] == '\r'))
         ++shownEnd;
     cut = shownEnd < count;
+    std::vector<double> extra;
     for (const ParagraphLine& line : lines) {
-        // Character spacing stays set until it is changed: it is set only
-        // for a line that differs from the one before.
-        if (line.spacing != 0 || spaced) {
-            settled(document, [&] { return HPDF_Page_SetCharSpace(page, real(line.spacing)); });
-            spaced = line.spacing != 0;
+        const std::span<const std::uint32_t> shown = std::span(line_).subspan(line.start, line.shown - line.start);
+        shaping_->shapeLine(shown, glyphs);
+        // Spacing goes after each space, or after each cluster but the last
+        // one drawn (the rightmost).
+        extra.assign(line.spacing != 0 ? glyphs.size() : 0, 0.0);
+        for (std::size_t k = 0; k + 1 < extra.size(); ++k) {
+            const bool clusterEnds = glyphs[k + 1].first != glyphs[k].first || glyphs[k + 1].last != glyphs[k].last;
+            if (!clusterEnds) continue;
+            if (!line.atSpaces || shown[glyphs[k].first] == ' ') extra[k] = line.spacing;
         }
-        const std::string bytes(
-            characterBytes(static_cast<std::uint32_t>(line.start), static_cast<std::uint32_t>(line.shown)));
-        settled(document, [&] {
-            return showText(page, bytes.c_str(), bytes.size(), [&](const char* first) {
-                return HPDF_Page_TextOut(page, real(line.x), real(line.baseline), first);
-            });
+        if (line.atSpaces && !extra.empty() && shown[glyphs.back().first] == ' ') extra.back() = line.spacing;
+        const HPDF_STATUS status = settled(document, [&] {
+            const HPDF_STATUS placed = HPDF_Page_TextOut(page, real(line.x), real(line.baseline), "");
+            if (placed != HPDF_OK) return placed;
+            return showGlyphs(document, page, *applied.trueType, glyphs, shown, points_, extra);
         });
+        if (status != HPDF_OK) return true;
     }
-    if (spaced) settled(document, [&] { return HPDF_Page_SetCharSpace(page, 0); });
     return true;
 }

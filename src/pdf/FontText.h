@@ -10,6 +10,7 @@
 #include "pdf/FontSet.h"
 #include "pdf/ParagraphLayout.h"
 #include "pdf/TextEncoding.h"
+#include "text/Shaping.h"
 
 // A text as the applied font prints it: the font object that prints it, the
 // bytes that object is given, and, when asked for, the text's characters
@@ -33,29 +34,37 @@ public:
 
     // The characters of a text prepared with them. Where every character is
     // one byte in both (ASCII through a standard font) they are not listed:
-    // character i is byte i.
+    // character i is byte i. A shaped text's characters are those it hands
+    // HarfBuzz.
     std::uint32_t characterCount() const {
+        if (shaped_) return static_cast<std::uint32_t>(line_.size());
         return oneBytePerCharacter_ ? static_cast<std::uint32_t>(bytes_.size())
                                     : static_cast<std::uint32_t>(byteEnds_.size());
     }
     std::uint32_t textEnd(std::uint32_t character) const {
+        if (shaped_) return lineEnds_[character];
         return oneBytePerCharacter_ ? character + 1 : characters_[character].end;
     }
     std::uint32_t byteEnd(std::uint32_t character) const {
         return oneBytePerCharacter_ ? character + 1 : byteEnds_[character];
     }
+    // Whether a grapheme cluster starts at the character.
+    bool clusterStart(std::uint32_t character) const {
+        return oneBytePerCharacter_ || clusterStarts_.empty() || clusterStarts_[character] != 0;
+    }
+
+    // Whether the text is shaped: printed as glyphs of the font's glyph
+    // form (see GlyphText.h) rather than as the bytes above.
+    bool shaped() const { return shaped_; }
+    // Prints a shaped text from the line start set in the text object.
+    HPDF_STATUS showShaped(HPDF_Doc document, HPDF_Page page, FontSet& fonts) const;
 
     // The width of the text printed at the applied size; 0 without a font.
-    double width(HPDF_Doc document) const { return measure(document, bytes_); }
-    // The number of the text's bytes in the longest prefix narrower than
-    // maxWidth (or one exactly as wide) that ends between characters; the
-    // text must have been prepared with its characters.
-    std::uint32_t clippedLength(HPDF_Doc document, double maxWidth) const;
+    double width(HPDF_Doc document) const;
     // Prints the text as a paragraph in the box when libharu's own layout
-    // cannot (see ParagraphLayout: a TrueType text through its UTF-8 form
-    // with a run wider than the box), inside a text object already begun;
-    // false, having printed nothing, when libharu's layout serves.
-    // cut tells whether text did not fit the box.
+    // does not serve (a TrueType text that is shaped: see ParagraphLayout),
+    // inside a text object already begun; false, having printed nothing,
+    // when libharu's layout serves. cut tells whether text did not fit the box.
     bool printParagraph(HPDF_Doc document, HPDF_Page page, FontSet& fonts, const ParagraphBox& box,
                         ParagraphAlignment alignment, bool& cut) const;
     // How many characters of the text print as "?" (the font has none for them).
@@ -68,6 +77,8 @@ private:
     double measure(HPDF_Doc document, std::string_view bytes) const;
     // The bytes of the characters [from, to).
     std::string_view characterBytes(std::uint32_t from, std::uint32_t to) const;
+    // The shaped path of prepareTrueType.
+    void prepareShaped(FontSet& fonts, bool withCharacters);
 
     HPDF_Font font_ = nullptr;
     float size_ = 0;  // the applied size, as libharu takes it
@@ -77,4 +88,20 @@ private:
     std::vector<std::uint32_t> byteEnds_;
     bool oneBytePerCharacter_ = false;
     std::uint32_t replaced_ = 0;
+    std::vector<std::uint8_t> clusterStarts_;
+    // A shaped text: the characters handed to HarfBuzz, where each ends in
+    // the script's text, its glyphs (of a text without line breaks), the
+    // font they were shaped with and its size in points.
+    bool shaped_ = false;
+    std::vector<std::uint32_t> line_;
+    std::vector<std::uint32_t> lineEnds_;
+    std::vector<ShapedGlyph> glyphs_;
+    ShapingFont* shaping_ = nullptr;
+    double points_ = 0;
 };
+
+// The number of bytes of text in the longest beginning that ends between
+// grapheme clusters and prints no wider than maxWidth in the applied font
+// (TEXTCLIP): each beginning is measured as a text by itself is, so that
+// what is returned measures as it was measured.
+std::uint32_t clippedLength(HPDF_Doc document, FontSet& fonts, std::string_view text, double maxWidth);

@@ -75,6 +75,7 @@ bool PDFFile::setEncoding(const String& name) {
 bool PDFFile::save() {
     if (!isOpen_) return false;
     writeDocumentInfo(document(), info_);
+    fonts_.finishGlyphForms(document());
     // Nothing is written unless all of it is: see OutputFile.
     OutputFile output;
     if (!output.open(outputPath_.c_str())) return false;
@@ -225,6 +226,13 @@ bool PDFFile::printLines(double x, double y, const double* angle, const String& 
         if (right) lineX -= text_.width(document());
         const HPDF_STATUS status = settled(document(), [&]() -> HPDF_STATUS {
             if (!fonts_.setOnPage(document(), page(), text_.font())) return HPDF_PAGE_INVALID_FONT;
+            if (text_.shaped()) {
+                const HPDF_STATUS placed =
+                    angle ? HPDF_Page_SetTextMatrix(page(), cosine, sine, -sine, cosine, real(lineX), real(lineY))
+                          : HPDF_Page_TextOut(page(), real(lineX), real(lineY), "");
+                if (placed != HPDF_OK) return placed;
+                return text_.showShaped(document(), page(), fonts_);
+            }
             const char* line = text_.cString();
             if (!angle)
                 return showText(page(), line, text_.byteCount(), [&](const char* first) {
@@ -272,8 +280,7 @@ bool PDFFile::printInRectangle(double x, double y, double width, double height, 
 
 String PDFFile::clipText(const String& text, double maxWidth) {
     if (!hasPage()) return String();
-    text_.prepare(document(), fonts_, upToNul(text.view()), true);
-    return text.substr(0, text_.clippedLength(document(), maxWidth));
+    return text.substr(0, clippedLength(document(), fonts_, upToNul(text.view()), maxWidth));
 }
 
 bool PDFFile::setLineStyle(double width, LineJoin join, LineCap cap) {

@@ -29,46 +29,49 @@ struct ParagraphFont {
 
 // One line of a paragraph: the characters [start, shown) are printed (the
 // spaces that end the line are not), their first at x on the baseline, with
-// spacing added after every character but the last.
+// spacing added after every space of the line when atSpaces, else after
+// every cluster but the last.
 struct ParagraphLine {
     std::size_t start = 0;
     std::size_t shown = 0;
     double x = 0;
     double baseline = 0;
     double spacing = 0;
+    bool atSpaces = false;
 };
 
-// The layout of a paragraph that libharu's own layout cannot print: a run of
-// characters without spaces wider than the rectangle (Chinese or Japanese
-// text, a very long word) would print nothing there. It lays lines out as
-// libharu does (the first baseline the font's box top below the rectangle's
-// top, one leading between baselines, the same alignments, justified lines
-// spread by character spacing), breaking at spaces where it can, between
-// the characters of scripts written without spaces, and inside a word that
-// does not fit a line at all. Characters and widths in, lines out: it knows
-// nothing of fonts or of the PDF.
+// The layout of every paragraph that libharu's own layout does not print
+// (text through a TrueType font's glyph form). It places lines as libharu
+// does (the first baseline the font's box top below the rectangle's top,
+// one leading between baselines, the same alignments), breaks them where
+// the Unicode line breaking rules allow (given, from UnicodeText.h), and
+// breaks a word that fits no line at all between grapheme clusters.
+// Justified lines are spread at their spaces, or between clusters where a
+// line has none (Chinese, Japanese, Thai). Characters and widths in, lines
+// out: it knows nothing of fonts or of the PDF.
 class ParagraphLayout {
 public:
     // A layout of characters (code points) of the given widths in a box;
-    // both lists must stay alive and be of the same length.
-    ParagraphLayout(std::span<const std::uint32_t> codePoints, std::span<const double> widths, const ParagraphBox& box)
-        : codePoints_(codePoints), widths_(widths), box_(box) {}
+    // breaks tells for each character whether a line may break before it,
+    // clusters whether a grapheme cluster starts there. Every list must
+    // stay alive and be of the same length.
+    ParagraphLayout(std::span<const std::uint32_t> codePoints, std::span<const double> widths,
+                    std::span<const std::uint8_t> breaks, std::span<const std::uint8_t> clusters,
+                    const ParagraphBox& box)
+        : codePoints_(codePoints), widths_(widths), breaks_(breaks), clusters_(clusters), box_(box) {}
 
-    // Whether the paragraph needs this layout: some run of characters
-    // between spaces and line breaks is wider than the box. When none is,
-    // libharu's own layout prints it.
-    bool needed() const;
-
-    // The lines in order, until the text ends, a character is wider than
+    // The lines in order, until the text ends, a cluster is wider than
     // the box, or the next baseline would fall below the box.
     std::vector<ParagraphLine> lines(const ParagraphFont& font, ParagraphAlignment alignment) const;
 
 private:
-    // Where the line that starts at start ends: its last character that fits
-    // and may end a line, or a line break.
+    // Where the line that starts at start ends: after the last place it may
+    // break that fits, at a line break, or inside a word that fits no line.
     std::size_t lineEnd(std::size_t start) const;
 
     std::span<const std::uint32_t> codePoints_;
     std::span<const double> widths_;
+    std::span<const std::uint8_t> breaks_;
+    std::span<const std::uint8_t> clusters_;
     ParagraphBox box_;
 };

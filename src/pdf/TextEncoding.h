@@ -25,11 +25,12 @@ struct TextCharacter {
 void decodeText(std::string_view text, std::vector<TextCharacter>& out);
 
 // The single-byte encodings the standard Latin fonts print with, in the
-// order they are tried.
-enum class SingleByteEncoding { Windows1252, Windows1250, Windows1254, Windows1257 };
+// order they are tried. ISO8859-16 comes last, for Romanian's comma-below
+// letters: a text one of the others holds keeps the bytes it had.
+enum class SingleByteEncoding { Windows1252, Windows1250, Windows1254, Windows1257, Iso8859_16 };
 inline constexpr SingleByteEncoding singleByteEncodings[] = {
     SingleByteEncoding::Windows1252, SingleByteEncoding::Windows1250, SingleByteEncoding::Windows1254,
-    SingleByteEncoding::Windows1257};
+    SingleByteEncoding::Windows1257, SingleByteEncoding::Iso8859_16};
 
 // The name libharu knows the encoding by.
 const char* libraryEncodingName(SingleByteEncoding encoding);

@@ -6,14 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-// The CMap: every two-byte code but the surrogates (which are no characters)
-// to itself, as ranges that vary only in their last byte, at most 100 to a
-// block.
-std::string identityMap() {
-    std::string ranges;
-    int count = 0;
+std::string toUnicodeMap(const std::map<std::uint32_t, std::u16string>& text) {
     std::string map =
         "/CIDInit /ProcSet findresource begin\n"
         "12 dict begin\n"
@@ -22,17 +15,26 @@ std::string identityMap() {
         "/CMapName /Adobe-Identity-UCS def\n"
         "/CMapType 2 def\n"
         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    // Blocks of at most 100 entries, as the format allows.
+    std::string entries;
+    int count = 0;
     const auto flush = [&] {
         if (count == 0) return;
-        map += std::to_string(count) + " beginbfrange\n" + ranges + "endbfrange\n";
-        ranges.clear();
+        map += std::to_string(count) + " beginbfchar\n" + entries + "endbfchar\n";
+        entries.clear();
         count = 0;
     };
-    for (int high = 0; high < 256; ++high) {
-        if (high >= 0xD8 && high <= 0xDF) continue;
-        char line[32];
-        std::snprintf(line, sizeof line, "<%02X00> <%02XFF> <%02X00>\n", high, high, high);
-        ranges += line;
+    for (const auto& [code, units] : text) {
+        if (units.empty() || code > 0xFFFF) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "<%04X>", static_cast<unsigned>(code));
+        entries += hex;
+        entries += " <";
+        for (const char16_t unit : units) {
+            std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(unit));
+            entries += hex;
+        }
+        entries += ">\n";
         if (++count == 100) flush();
     }
     flush();
@@ -40,13 +42,10 @@ std::string identityMap() {
     return map;
 }
 
-}  // namespace
-
-bool setIdentityToUnicode(HPDF_Font font) {
+bool replaceToUnicode(HPDF_Font font, const std::string& map) {
     if (!font) return false;
     auto* stream = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(font, "ToUnicode", HPDF_OCLASS_DICT));
     if (!stream || !stream->stream) return false;
-    static const std::string map = identityMap();
     HPDF_MemStream_FreeData(stream->stream);
     return HPDF_Stream_Write(stream->stream, reinterpret_cast<const HPDF_BYTE*>(map.data()),
                              static_cast<HPDF_UINT>(map.size())) == HPDF_OK;

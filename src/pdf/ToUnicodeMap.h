@@ -2,11 +2,16 @@
 
 #include <hpdf.h>
 
-// libharu 2.3.0 gives a TrueType font's UTF-8 form a ToUnicode stream that
-// is no ToUnicode map: a copy of its encoding CMap (begincidrange, codes to
-// CIDs), which poppler warns about in every such document. That form's codes
-// are the characters' own code points (two bytes, Identity-H), so the map
-// readers need is the identity: this puts a well-formed one, code point to
-// the same UTF-16 character, in the font's ToUnicode stream. False when the
-// font has no such stream (it is then left alone).
-bool setIdentityToUnicode(HPDF_Font font);
+#include <cstdint>
+#include <map>
+#include <string>
+
+// A ToUnicode map: each two-byte code to the text it stands for (UTF-16,
+// one character or several, as a ligature or a conjunct stands for
+// several); codes mapped to "" are left out.
+std::string toUnicodeMap(const std::map<std::uint32_t, std::u16string>& text);
+
+// Puts a map in a font's ToUnicode stream in place of what libharu wrote
+// there (libharu 2.3.0 writes a copy of its encoding CMap, codes to CIDs,
+// which is no ToUnicode map). False when the font has no such stream.
+bool replaceToUnicode(HPDF_Font font, const std::string& map);

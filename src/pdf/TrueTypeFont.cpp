@@ -250,6 +250,22 @@ std::vector<std::uint32_t> TrueTypeFont::parts(std::uint32_t glyph) const {
     return found;
 }
 
+void TrueTypeFont::addWithParts(std::uint32_t glyph, std::vector<std::uint32_t>& out) const {
+    if (glyph >= numGlyphs_) return;
+    // A damaged font may make a glyph its own part: each glyph is taken
+    // once, and the walk stops after a bounded number of glyphs.
+    std::vector<std::uint32_t> pending{glyph};
+    const std::size_t firstNew = out.size();
+    while (!pending.empty() && out.size() - firstNew < 4096) {
+        const std::uint32_t g = pending.back();
+        pending.pop_back();
+        if (g >= numGlyphs_ || std::find(out.begin() + static_cast<std::ptrdiff_t>(firstNew), out.end(), g) != out.end())
+            continue;
+        out.push_back(g);
+        for (const std::uint32_t part : parts(g)) pending.push_back(part);
+    }
+}
+
 std::uint32_t TrueTypeFont::characterOf(std::uint32_t glyph) {
     if (!characterOfGlyph_) {
         // Every character of the map, the lowest first for each glyph: as

@@ -42,6 +42,12 @@ public:
     };
     const Coverage& coverage(std::uint32_t codePoint);
 
+    // The file's bytes (a whole collection for a face of one).
+    std::string_view bytes() const { return bytes_; }
+    // Adds the glyph and every glyph it is made of, at any depth, each once,
+    // to out; a glyph the font does not have adds nothing.
+    void addWithParts(std::uint32_t glyph, std::vector<std::uint32_t>& out) const;
+
 private:
     TrueTypeFont() = default;
     // The glyphs a glyph is directly made of (none for a simple glyph).
