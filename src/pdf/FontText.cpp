@@ -266,36 +266,38 @@ std::string_view FontText::characterBytes(std::uint32_t from, std::uint32_t to) 
 std::uint32_t clippedLength(HPDF_Doc document, FontSet& fonts, std::string_view text, double maxWidth) {
     FontText whole;
     whole.prepare(document, fonts, text, true);
-    std::vector<std::uint32_t> ends;  // the text's bytes before each cluster end
     const std::uint32_t count = whole.characterCount();
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (i + 1 == count || whole.clusterStart(i + 1)) ends.push_back(whole.textEnd(i));
+    // A count of characters taken back to the cluster boundary at or below it.
+    const auto boundary = [&](std::uint32_t characters) {
+        while (characters > 0 && characters < count && !whole.clusterStart(characters)) --characters;
+        return characters;
+    };
     FontText part;
-    const auto widthOf = [&](std::size_t clusters) {
-        if (clusters == 0) return 0.0;
-        part.prepare(document, fonts, text.substr(0, ends[clusters - 1]), false);
+    const auto widthOf = [&](std::uint32_t characters) {
+        if (characters == 0) return 0.0;
+        part.prepare(document, fonts, text.substr(0, whole.textEnd(characters - 1)), false);
         return part.width(document);
     };
-    std::size_t lo = 0;
-    std::size_t hi = ends.size() + 1;
-    std::size_t clusters = 0;
+    std::uint32_t lo = 0;
+    std::uint32_t hi = count + 1;
+    std::uint32_t characters = 0;
     bool exact = false;
     while (hi - lo > 1) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        const double width = widthOf(mid);
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        const double width = widthOf(boundary(mid));
         if (width < maxWidth) {
             lo = mid;
         } else if (width > maxWidth) {
             hi = mid;
         } else {
-            clusters = mid;
+            characters = mid;
             exact = true;
             break;
         }
     }
-    if (!exact) clusters = lo;
-    while (clusters > 0 && widthOf(clusters) > maxWidth) --clusters;
-    return clusters == 0 ? 0 : ends[clusters - 1];
+    characters = boundary(exact ? characters : lo);
+    while (characters > 0 && widthOf(characters) > maxWidth) characters = boundary(characters - 1);
+    return characters == 0 ? 0 : whole.textEnd(characters - 1);
 }
 
 // Only a shaped text is laid out here; every other paragraph keeps
