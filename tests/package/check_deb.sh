@@ -20,7 +20,7 @@ fi
 deb=$(ls "$work"/quorlin_"$version"_*.deb) || { echo "FAIL: no quorlin_${version}_*.deb was built"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libhpdf libpng libjpeg; do
+for library in libhpdf libpng libjpeg libharfbuzz0b libicu; do
   case "$depends" in
     *"$library"*) ;;
     *) echo "FAIL: Depends names no $library"; exit 1 ;;
