@@ -1,8 +1,11 @@
 { One page, many languages. Scripts are saved as UTF-8. The standard fonts
   print Western, Central European, Turkish and Baltic letters; a TrueType
-  font prints every script it has glyphs for: here DejaVu Sans for Greek,
-  Cyrillic and Vietnamese, and IPAGothic for Japanese (Debian packages
-  fonts-dejavu-core and fonts-ipafont-gothic).
+  font prints every script it has glyphs for, shaped by the font's own
+  rules and in the order the text reads: here DejaVu Sans for Greek,
+  Cyrillic, Vietnamese, Hebrew and Arabic, IPAGothic for Japanese, Lohit
+  Devanagari for Hindi, Loma for Thai and WenQuanYi Zen Hei for Chinese
+  (Debian packages fonts-dejavu-core, fonts-ipafont-gothic,
+  fonts-lohit-deva, fonts-tlwg-loma-ttf and fonts-wqy-zenhei).
   Compile: quorlin examples/multilingual.qs multilingual.pdf }
 NEWPAGE("A5", "PORTRAIT");
 SETFONT("Times-Roman", 13);
@@ -31,3 +34,16 @@ PARAGRAPH(50, 160, 150, 140, "LEFT", "吾輩は猫である。名前はまだ無
 PARAGRAPH(220, 160, 150, 140, "JUSTIFY", "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。");
 SETFONT(sans, 9);
 TEXT(210, 120, "CENTRE", "Chinese and Japanese paragraphs wrap between characters.");
+
+SETFONT(sans, 13);
+TEXT(40, 95, "LEFT", "עברית: שלום עולם");
+TEXT(380, 95, "RIGHT", "العربية: مرحبا بالعالم 2026");
+VAR hindi = LOADFONT("/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf");
+SETFONT(hindi, 13);
+TEXT(40, 72, "LEFT", "हिन्दी: नमस्ते दुनिया, क्षत्रिय");
+VAR thai = LOADFONT("/usr/share/fonts/truetype/tlwg/Loma.ttf");
+SETFONT(thai, 13);
+TEXT(380, 72, "RIGHT", "ไทย: สวัสดีชาวโลก");
+VAR chinese = LOADFONT("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+SETFONT(chinese, 13);
+TEXT(40, 49, "LEFT", "中文：你好，世界！简体中文");
