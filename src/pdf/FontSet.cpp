@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -225,6 +226,18 @@ HPDF_Font FontSet::glyphForm(HPDF_Doc document) {
     }
     loaded->glyphForm = settled(document, [&] { return makeGlyphForm(document, definition); });
     return loaded->glyphForm;
+}
+
+double FontSet::lineStep(HPDF_Doc document) const {
+    const double size = applied_.sizeNumber;
+    if (applied_.capHeight != 0 || applied_.kind != FontKind::TrueType)
+        return std::ceil(size * static_cast<double>(applied_.capHeight / 500));
+    return settled(document, [&] {
+        const double height = HPDF_Font_GetAscent(applied_.font) - HPDF_Font_GetDescent(applied_.font);
+        if (height > 0) return height / 1000 * size;
+        const HPDF_Box box = HPDF_Font_GetBBox(applied_.font);
+        return static_cast<double>(box.top - box.bottom) / 1000 * size;
+    });
 }
 
 ShapingFont& FontSet::shapingFont() {

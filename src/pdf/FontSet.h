@@ -121,6 +121,14 @@ public:
     HPDF_Font glyphForm(HPDF_Doc document);
     // The applied TrueType font as HarfBuzz shapes with it.
     ShapingFont& shapingFont();
+    // The distance between the lines of a multi-line text in the applied
+    // font: the font size times its cap height in whole halves of the size
+    // (so cap heights of 500 to 999 step by the size, lower ones not at
+    // all, as the program always has), except for a TrueType font that
+    // gives no cap height (libharu takes it from the glyph of "H", which
+    // fonts of Chinese or Japanese alone may lack): its ascent less its
+    // descent, or its font box's height where it gives neither.
+    double lineStep(HPDF_Doc document) const;
     // Writes what the glyph forms of the document need at the save (their
     // widths and ToUnicode maps).
     void finishGlyphForms(HPDF_Doc document);

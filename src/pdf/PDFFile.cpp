@@ -177,11 +177,7 @@ bool PDFFile::printRotatedText(double x, double y, double angle, const String& a
 bool PDFFile::printLines(double x, double y, const double* angle, const String& alignment, const String& text) {
     printedAsQuestionMarks_ = 0;
     double lineY = y;
-    const unsigned capHeight = fonts_.applied().capHeight;
-    const double size = fonts_.applied().sizeNumber;
-    // The cap height is divided in whole numbers, as the program always has:
-    // cap heights of 500 to 999 step by the font size, lower ones not at all.
-    const double lineStep = std::ceil(size * static_cast<double>(capHeight / 500));
+    const double lineStep = fonts_.lineStep(document());
     if (!hasPage()) {
         fail("No page available for operation");
         return false;

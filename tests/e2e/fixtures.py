@@ -151,13 +151,14 @@ def random_flips(seed, count, within):
     return [(rng.randrange(within), 1 << rng.randrange(8)) for _ in range(count)]
 
 
-def minimal_ttf(name="MiniSans", composed=False):
+def minimal_ttf(name="MiniSans", composed=False, characters=None):
     """A small valid TrueType font: a square glyph for every ASCII letter
-    and digit, a (3, 1) format 4 character map, embedding allowed. With
+    and digit (or for each of the characters given), a (3, 1) format 4
+    character map, embedding allowed. With
     composed, some letters are made of other glyphs: A of a glyph made of a
     glyph that no character has (two levels down), B of C's glyph (one
     level), D of a glyph made of E's glyph (two levels, but E has it)."""
-    chars = [ord(c) for c in "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"]
+    chars = sorted(ord(c) for c in (characters or "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
 
     def square(width):
         header = struct.pack(">hhhhh", 1, 50, 0, width - 50, 700)
