@@ -1,6 +1,7 @@
 // Hands arbitrary bytes as a text to every kind of font: a standard Latin
-// font, Symbol, a TrueType font with composed glyphs (DejaVu Sans) and a
-// large Japanese one (IPAGothic). Each text is measured, printed straight,
+// font, Symbol, a TrueType font with composed glyphs (DejaVu Sans, which
+// also has Hebrew and Arabic), a large Japanese one (IPAGothic) and two
+// that shaping rearranges most (Lohit Devanagari, Loma for Thai). Each text is measured, printed straight,
 // rotated and over several lines, laid out as a paragraph in every
 // alignment and clipped at several widths; every few hundred texts the
 // document is saved and a new one begun.
@@ -18,7 +19,7 @@
 namespace {
 std::string folder;
 PDFFile* pdf = nullptr;
-String fonts[4];
+String fonts[6];
 int texts = 0;
 
 void removeFolder() {
@@ -39,6 +40,8 @@ void newDocument() {
     fonts[1] = "Symbol";
     fonts[2] = pdf->loadTrueTypeFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     fonts[3] = pdf->loadTrueTypeFont("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+    fonts[4] = pdf->loadTrueTypeFont("/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf");
+    fonts[5] = pdf->loadTrueTypeFont("/usr/share/fonts/truetype/tlwg/Loma.ttf");
 }
 }  // namespace
 
@@ -54,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (texts++ % 300 == 0) newDocument();
     const String text = String::fromBytes(reinterpret_cast<const char*>(data), size);
     const String sizes[] = {"12", "7.5", "30"};
-    for (int f = 0; f < 4; ++f) {
+    for (int f = 0; f < 6; ++f) {
         if (fonts[f].empty() || !pdf->setFont(fonts[f], sizes[size % 3])) continue;
         const double width = pdf->textWidth(text);
         const String clipped = pdf->clipText(text, width / 2);

@@ -82,7 +82,7 @@ private:
         if (into.kind == JsonValue::Array)
             into.items.push_back(std::move(value));
         else
-            into.members.emplace_back(keys_.back(), std::move(value));
+            into.members.push_back(JsonMember{keys_.back(), std::move(value)});
         return true;
     }
 

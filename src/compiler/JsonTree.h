@@ -11,12 +11,19 @@ struct DataList;
 // A JSON value as read, a number with its text as written (nlohmann's
 // event parser hands it over; a value parsed into a double would lose it:
 // 19.90 would become 19.9).
+struct JsonMember;
 struct JsonValue {
     enum Kind { Null, Boolean, Number, Text, Array, Object } kind = Null;
     std::string text;  // a number's or text's
     bool whole = false;  // a number written without a point or exponent
-    std::vector<JsonValue> items;                              // an array's
-    std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in order
+    std::vector<JsonValue> items;     // an array's
+    std::vector<JsonMember> members;  // an object's, in order
+};
+// (A member is its own type, not a std::pair: a pair may not hold the
+// value type that is still being declared.)
+struct JsonMember {
+    std::string key;
+    JsonValue value;
 };
 
 // Parses one JSON text; false with the problem in words.

@@ -247,11 +247,11 @@ ShapingFont& FontSet::shapingFont() {
 }
 
 void FontSet::finishGlyphForms(HPDF_Doc document) {
-    for (auto& [name, loaded] : loaded_)
+    for (auto& entry : loaded_) {
+        LoadedFont& loaded = entry.second;
         if (loaded.glyphForm && loaded.file->shaping)
-            settled(document, [&] {
-                return finishGlyphForm(loaded.glyphForm, *loaded.file->shaping, loaded.glyphText);
-            });
+            settled(document, [&] { return finishGlyphForm(loaded.glyphForm, *loaded.file->shaping, loaded.glyphText); });
+    }
 }
 
 void FontSet::markParts(HPDF_Doc document, const std::vector<std::uint32_t>& characters) {

@@ -118,6 +118,9 @@ void ShapingFont::shapePiece(std::span<const std::uint32_t> line, std::uint32_t 
     hb.buffer_add_utf32(buffer_, line.data(), static_cast<int>(line.size()), from, static_cast<int>(to - from));
     hb.buffer_set_direction(buffer_, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb.buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+    // A character that needs no glyph (a variation selector, a joiner) and
+    // that the font does not draw leaves no glyph behind.
+    hb.buffer_set_flags(buffer_, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
     hb.buffer_guess_segment_properties(buffer_);
     hb.shape(font_, buffer_, nullptr, 0);
     unsigned count = 0;

@@ -24,6 +24,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import readers  # noqa: E402
 import render_fonts  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -117,11 +118,7 @@ def compile_script(quorlin, script_path, workdir, cwd=REPO, options=()):
         return f"did not compile: {status.splitlines()[3] if len(status.splitlines()) > 3 else status}" \
                f" {result.stderr.decode(errors='replace')[:2000]}"
     # Readers take it without a word of warning.
-    for reader in (["pdftotext", "-enc", "UTF-8", pdf, os.devnull], ["pdffonts", pdf]):
-        warned = subprocess.run(reader, capture_output=True).stderr.strip()
-        if warned:
-            return f"{reader[0]} warns: {warned.decode(errors='replace')[:300]}"
-    return None
+    return readers.warning(pdf)
 
 
 def compile_and_render(quorlin, script_path, png_path, resolution, workdir, env, options=()):

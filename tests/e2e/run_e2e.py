@@ -48,6 +48,7 @@ from typing import Callable, NamedTuple
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
+import readers  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PAGE_COUNTER = "\b" * 13 + "Page: {}"
@@ -649,10 +650,9 @@ def check(case, quorlin, keep, wrap=(), sanitized=False):
             # they call invalid).
             pages = run(["qpdf", "--show-npages", pdf]).stdout.strip()
             if not settings.heavy and pages not in (b"", b"0"):
-                for reader in (["pdftotext", "-enc", "UTF-8", pdf, os.devnull], ["pdffonts", pdf]):
-                    r = run(reader)
-                    if r.stderr.strip():
-                        errors.append(f"{reader[0]} warns: {r.stderr.decode('utf-8', 'replace')[:300]}")
+                warned = readers.warning(pdf)
+                if warned:
+                    errors.append(warned)
 
         leftovers = [n for n in os.listdir(workdir) if re.match(r".*\.pdf\.[A-Za-z0-9]{6}$", n)]
         if leftovers:

@@ -21,8 +21,8 @@ renderings (hb-view):
              next character would not fit; TEXTWIDTH matches the Helvetica
              metrics of what pdftotext reads
 
-Every PDF made is read by pdftotext and pdffonts, which must print nothing on
-standard error.
+Every PDF made is read by pdftotext, pdffonts and mutool, which must print
+nothing on standard error.
 
 Usage: shaping.py --quorlin BIN [--only NAME]
 """
@@ -38,6 +38,7 @@ from typing import NamedTuple
 from PIL import Image, ImageFilter  # python3-pil: run with /usr/bin/python3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import readers  # noqa: E402
 import scenarios  # noqa: E402
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -48,7 +49,7 @@ IPA = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
 PACKAGES = {DEJAVU: "fonts-dejavu-core", LOHIT: "fonts-lohit-deva", LOMA: "fonts-tlwg-loma-ttf",
             WQY: "fonts-wqy-zenhei", IPA: "fonts-ipafont-gothic"}
 TOOLS = {"hb-view": "libharfbuzz-bin", "pdftotext": "poppler-utils", "pdffonts": "poppler-utils",
-         "pdftoppm": "poppler-utils"}
+         "pdftoppm": "poppler-utils", "mutool": "mupdf-tools"}
 TIMEOUT = 120
 
 # Marks pdftotext puts around right-to-left text (and that a reader ignores).
@@ -103,13 +104,12 @@ class Session:
         return self.pdfs[-1], warnings
 
     def readers_quiet(self):
-        """Problems: whatever pdftotext or pdffonts says on standard error of a PDF made."""
+        """Problems: whatever pdftotext, pdffonts or mutool says on standard error of a PDF made."""
         problems = []
         for pdf in self.pdfs:
-            for tool in (["pdftotext", pdf, os.devnull], ["pdffonts", pdf]):
-                err = run(tool).stderr.decode("utf-8", "replace").strip()
-                if err:
-                    problems.append(f"{tool[0]} {os.path.basename(pdf)}: {err[:300]}")
+            warned = readers.warning(pdf)
+            if warned:
+                problems.append(f"{os.path.basename(pdf)}: {warned}")
         return problems
 
 
