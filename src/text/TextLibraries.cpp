@@ -69,6 +69,7 @@ TextLibraries open() {
     find(icu, QUORLIN_ICU_NAME(unorm2_getNFCInstance), t.norm2_getNFCInstance);
     find(icu, QUORLIN_ICU_NAME(unorm2_normalize), t.norm2_normalize);
     find(icu, QUORLIN_ICU_NAME(unorm2_spanQuickCheckYes), t.norm2_spanQuickCheckYes);
+    find(icu, QUORLIN_ICU_NAME(unorm2_hasBoundaryBefore), t.norm2_hasBoundaryBefore);
     find(icu, QUORLIN_ICU_NAME(u_hasBinaryProperty), t.hasBinaryProperty);
     find(icu, QUORLIN_ICU_NAME(u_charType), t.charType);
     return t;

@@ -51,6 +51,7 @@ struct TextLibraries {
     decltype(&unorm2_getNFCInstance) norm2_getNFCInstance;
     decltype(&unorm2_normalize) norm2_normalize;
     decltype(&unorm2_spanQuickCheckYes) norm2_spanQuickCheckYes;
+    decltype(&unorm2_hasBoundaryBefore) norm2_hasBoundaryBefore;
     decltype(&u_hasBinaryProperty) hasBinaryProperty;
     decltype(&u_charType) charType;
 };

@@ -72,59 +72,52 @@ void normalizeText(std::vector<TextCharacter>& text) {
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* nfc = icu.norm2_getNFCInstance(&status);
     checked(status);
-    std::vector<TextCharacter> out;
-    out.reserve(text.size());
     std::u16string units;
     std::vector<std::uint32_t> owner;
+    std::vector<std::uint32_t> codePoints;
+    for (const TextCharacter& c : text) codePoints.push_back(c.raw ? 0xFFFD : c.codePoint);
+    toUtf16(codePoints, units, owner);
+    const std::int32_t same = icu.norm2_spanQuickCheckYes(nfc, reinterpret_cast<const UChar*>(units.data()),
+                                                          static_cast<std::int32_t>(units.size()), &status);
+    checked(status);
+    if (static_cast<std::size_t>(same) == units.size()) return;
+    // Pieces that normalise by themselves (each starts where NFC has a
+    // boundary, or at a raw byte, which stays as it is); what a piece
+    // becomes ends where the piece ended in the script's text.
+    std::vector<TextCharacter> out;
+    out.reserve(text.size());
+    std::u16string piece;
     std::u16string normalized;
-    // Each stretch between raw bytes is normalised by itself; where NFC
-    // changes a stretch, its characters all end where the stretch ends, so
-    // a text is only ever cut between such stretches' characters that
-    // came through unchanged.
-    std::size_t start = 0;
-    while (start < text.size()) {
+    for (std::size_t start = 0; start < text.size();) {
         if (text[start].raw) {
             out.push_back(text[start++]);
             continue;
         }
-        std::size_t end = start;
-        while (end < text.size() && !text[end].raw) ++end;
-        std::vector<std::uint32_t> codePoints;
+        std::size_t end = start + 1;
+        while (end < text.size() && !text[end].raw &&
+               !icu.norm2_hasBoundaryBefore(nfc, static_cast<UChar32>(text[end].codePoint)))
+            ++end;
+        codePoints.clear();
         for (std::size_t i = start; i < end; ++i) codePoints.push_back(text[i].codePoint);
-        toUtf16(codePoints, units, owner);
-        const auto length = static_cast<std::int32_t>(units.size());
-        const std::int32_t same =
-            icu.norm2_spanQuickCheckYes(nfc, reinterpret_cast<const UChar*>(units.data()), length, &status);
+        toUtf16(codePoints, piece, owner);
+        normalized.resize(piece.size() * 3 + 8);
+        const std::int32_t written = icu.norm2_normalize(
+            nfc, reinterpret_cast<const UChar*>(piece.data()), static_cast<std::int32_t>(piece.size()),
+            reinterpret_cast<UChar*>(normalized.data()), static_cast<std::int32_t>(normalized.size()), &status);
         checked(status);
-        if (same == length) {
+        const std::uint32_t pieceEnd = text[end - 1].end;
+        if (written == static_cast<std::int32_t>(piece.size()) && normalized.compare(0, piece.size(), piece) == 0) {
             out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
                        text.begin() + static_cast<std::ptrdiff_t>(end));
         } else {
-            // The part that is already NFC stays as it is, but for its last
-            // character, which may combine with what follows.
-            std::size_t kept = same > 0 ? owner[static_cast<std::size_t>(same) - 1] : 0;
-            for (std::size_t i = start; i < start + kept; ++i) out.push_back(text[i]);
-            const std::size_t from = start + kept;
-            std::u16string rest;
-            for (std::size_t u = 0; u < units.size(); ++u)
-                if (owner[u] >= kept) rest.push_back(units[u]);
-            normalized.resize(rest.size() * 3 + 8);
-            const std::int32_t written =
-                icu.norm2_normalize(nfc, reinterpret_cast<const UChar*>(rest.data()),
-                                    static_cast<std::int32_t>(rest.size()),
-                                    reinterpret_cast<UChar*>(normalized.data()),
-                                    static_cast<std::int32_t>(normalized.size()), &status);
-            checked(status);
-            const std::uint32_t ends = text[end - 1].end;
             for (std::int32_t u = 0; u < written; ++u) {
                 std::uint32_t c = normalized[static_cast<std::size_t>(u)];
                 if (c >= 0xD800 && c <= 0xDBFF && u + 1 < written) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (normalized[static_cast<std::size_t>(u) + 1] - 0xDC00);
+                    c = 0x10000 + ((c - 0xD800) << 10) + (normalized[static_cast<std::size_t>(u) + 1] - 0xDC00u);
                     ++u;
                 }
-                out.push_back(TextCharacter{c, ends, false});
+                out.push_back(TextCharacter{c, pieceEnd, false});
             }
-            (void)from;
         }
         start = end;
     }
