@@ -203,7 +203,9 @@ HPDF_Font FontSet::lookUp(HPDF_Doc document, const char* encoding, HPDF_Font& sl
 }
 
 HPDF_Font FontSet::inEncoding(HPDF_Doc document, SingleByteEncoding encoding) {
-    return lookUp(document, libraryEncodingName(encoding), applied_.singleByte[static_cast<std::size_t>(encoding)]);
+    HPDF_Font& slot = applied_.singleByte[static_cast<std::size_t>(encoding)];
+    if (!slot) settled(document, [&] { return prepareLibraryEncoder(document, encoding); });
+    return lookUp(document, libraryEncodingName(encoding), slot);
 }
 
 HPDF_Font FontSet::glyphForm(HPDF_Doc document) {

@@ -1,6 +1,9 @@
 #include "pdf/TextEncoding.h"
 
+#include <hpdf_encoder.h>
+
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "core/WordBytes.h"
@@ -88,12 +91,7 @@ constexpr std::array<std::uint16_t, 128> windows1257 = {
 };
 
 // ISO8859-16: the code points of the bytes 0x80 to 0xFF (0 where the byte is
-// not printed). 0x80 to 0x9F are control characters. Ț and ț (0xDE, 0xFE)
-// are left out: libharu writes their glyphs as /Tcommaaccent and
-// /tcommaaccent, names readers take for Ţ and ţ (U+0162, U+0163, with a
-// cedilla), and has no width for them in the standard fonts, so they would
-// be drawn with a cedilla over the next letter and read back as other
-// letters; they print as "?" instead.
+// not printed). 0x80 to 0x9F are control characters.
 constexpr std::array<std::uint16_t, 128> iso8859_16 = {
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
@@ -106,11 +104,11 @@ constexpr std::array<std::uint16_t, 128> iso8859_16 = {
     0x00C0, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0106, 0x00C6, 0x00C7,
     0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
     0x0110, 0x0143, 0x00D2, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x015A,
-    0x0170, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x0118, 0x0000, 0x00DF,
+    0x0170, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x0118, 0x021A, 0x00DF,
     0x00E0, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x0107, 0x00E6, 0x00E7,
     0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
     0x0111, 0x0144, 0x00F2, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x015B,
-    0x0171, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0119, 0x0000, 0x00FF,
+    0x0171, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0119, 0x021B, 0x00FF,
 };
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -131,6 +129,36 @@ const std::array<std::uint16_t, 128>& tableOf(SingleByteEncoding encoding) {
         case SingleByteEncoding::Iso8859_16: return iso8859_16;
     }
     return windows1252;
+}
+
+// libharu names a glyph after the code point its encoder gives the byte,
+// and it names Ț ț (U+021A, U+021B) "Tcommaaccent" and "tcommaaccent",
+// which readers take for Ţ ţ (U+0162, U+0163, with a cedilla); its
+// metrics of the standard fonts have no width for either. So the
+// document's ISO8859-16 encoder gives 0xDE and 0xFE the code points of
+// those glyphs, by which the fonts made with it measure them (the fonts
+// draw both letters as wide as T and t), and writes its /Differences with
+// the names uni021A and uni021B, which readers take for Ț ț and which the
+// fonts they draw with have. Everything else is written as libharu writes it.
+constexpr HPDF_BYTE capitalTCommaBelow = 0xDE;
+constexpr HPDF_BYTE smallTCommaBelow = 0xFE;
+
+HPDF_STATUS writeIso8859_16(HPDF_Encoder encoder, HPDF_Stream out) {
+    const auto* attr = static_cast<const HPDF_BasicEncoderAttr_Rec*>(encoder->attr);
+    HPDF_STATUS status = HPDF_Stream_WriteStr(out, "/Encoding <<\012/Type /Encoding\012/BaseEncoding ");
+    if (status == HPDF_OK) status = HPDF_Stream_WriteEscapeName(out, attr->base_encoding);
+    if (status == HPDF_OK) status = HPDF_Stream_WriteStr(out, "\012/Differences [");
+    for (unsigned code = attr->first_char; code <= attr->last_char && status == HPDF_OK; ++code) {
+        if (attr->differences[code] != 1) continue;
+        const char* name = code == capitalTCommaBelow ? "uni021A"
+                           : code == smallTCommaBelow ? "uni021B"
+                                                      : HPDF_UnicodeToGryphName(attr->unicode_map[code]);
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%u /%s ", code, name);
+        status = HPDF_Stream_WriteStr(out, entry);
+    }
+    if (status == HPDF_OK) status = HPDF_Stream_WriteStr(out, "]\012>>\012");
+    return status;
 }
 
 }  // namespace
@@ -188,6 +216,18 @@ const char* libraryEncodingName(SingleByteEncoding encoding) {
         case SingleByteEncoding::Iso8859_16: return "ISO8859-16";
     }
     return "WinAnsiEncoding";
+}
+
+HPDF_STATUS prepareLibraryEncoder(HPDF_Doc document, SingleByteEncoding encoding) {
+    if (encoding != SingleByteEncoding::Iso8859_16) return HPDF_OK;
+    HPDF_Encoder encoder = HPDF_GetEncoder(document, libraryEncodingName(encoding));
+    if (!encoder) return HPDF_GetError(document);
+    if (encoder->write_fn == writeIso8859_16) return HPDF_OK;
+    auto* attr = static_cast<HPDF_BasicEncoderAttr_Rec*>(encoder->attr);
+    attr->unicode_map[capitalTCommaBelow] = 0x0162;
+    attr->unicode_map[smallTCommaBelow] = 0x0163;
+    encoder->write_fn = writeIso8859_16;
+    return HPDF_OK;
 }
 
 unsigned char encodedByte(SingleByteEncoding encoding, const TextCharacter& character) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <hpdf.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +36,12 @@ inline constexpr SingleByteEncoding singleByteEncodings[] = {
 
 // The name libharu knows the encoding by.
 const char* libraryEncodingName(SingleByteEncoding encoding);
+
+// Makes the document's libharu encoder of the encoding print every
+// character the encoding holds here, before the first font is made with
+// it (see TextEncoding.cpp); a later call does nothing. An error is left
+// in the document's error state.
+HPDF_STATUS prepareLibraryEncoder(HPDF_Doc document, SingleByteEncoding encoding);
 
 // The byte of a character in the encoding, or 0 when the encoding has no
 // such character. A raw byte is itself in every encoding, ASCII likewise.
