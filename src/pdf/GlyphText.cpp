@@ -11,6 +11,7 @@
 
 #include "pdf/FontSet.h"
 #include "pdf/ToUnicodeMap.h"
+#include "text/UnicodeText.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ void appendGlyph(std::string& out, std::uint32_t glyph) {
     char text[8];
     std::snprintf(text, sizeof text, "<%04X>", static_cast<unsigned>(glyph & 0xFFFF));
     out += text;
-}
-
-void appendUtf16(std::u16string& out, std::uint32_t c) {
-    if (c >= 0x10000) {
-        out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(c));
-    }
 }
 
 }  // namespace

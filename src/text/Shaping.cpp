@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/TextLibraries.h"
+#include "text/UnicodeText.h"
 
 ShapingFont::ShapingFont(std::string_view bytes, std::uint32_t face) {
     const TextLibraries& hb = textLibraries();
@@ -54,18 +55,7 @@ void ShapingFont::shapeLine(std::span<const std::uint32_t> line, std::vector<Sha
     const TextLibraries& icu = textLibraries();
     std::u16string units;
     std::vector<std::uint32_t> owner;  // the character of each unit
-    for (std::uint32_t i = 0; i < line.size(); ++i) {
-        std::uint32_t c = line[i];
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c >= 0x10000) {
-            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-            owner.push_back(i);
-        } else {
-            units.push_back(static_cast<char16_t>(c));
-        }
-        owner.push_back(i);
-    }
+    toUtf16(line, units, owner);
     owner.push_back(static_cast<std::uint32_t>(line.size()));
     UErrorCode status = U_ZERO_ERROR;
     UBiDi* bidi = icu.bidi_open();

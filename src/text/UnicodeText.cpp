@@ -7,25 +7,6 @@
 
 namespace {
 
-// ICU reads UTF-16: units of the code points and, for each unit, the index
-// of the code point it belongs to.
-void toUtf16(std::span<const std::uint32_t> codePoints, std::u16string& units, std::vector<std::uint32_t>& owner) {
-    units.clear();
-    owner.clear();
-    for (std::uint32_t i = 0; i < codePoints.size(); ++i) {
-        std::uint32_t c = codePoints[i];
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c >= 0x10000) {
-            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-            owner.push_back(i);
-        } else {
-            units.push_back(static_cast<char16_t>(c));
-        }
-        owner.push_back(i);
-    }
-}
-
 std::vector<std::uint32_t> codePointsOf(std::span<const TextCharacter> text) {
     std::vector<std::uint32_t> out;
     out.reserve(text.size());
@@ -59,6 +40,25 @@ void boundaries(UBreakIteratorType kind, std::span<const std::uint32_t> codePoin
 }
 
 }  // namespace
+
+void appendUtf16(std::u16string& out, std::uint32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c >= 0x10000) {
+        out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
+}
+
+void toUtf16(std::span<const std::uint32_t> codePoints, std::u16string& units, std::vector<std::uint32_t>& owner) {
+    units.clear();
+    owner.clear();
+    for (std::uint32_t i = 0; i < codePoints.size(); ++i) {
+        appendUtf16(units, codePoints[i]);
+        owner.resize(units.size(), i);
+    }
+}
 
 bool needsUnicodeRules(std::span<const TextCharacter> text) {
     for (const TextCharacter& c : text)

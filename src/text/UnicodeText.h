@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pdf/TextEncoding.h"
@@ -12,6 +13,13 @@
 // lie below U+0300 (every Windows-1252 and Central European text) are
 // already normalised and are their own clusters, one character each but
 // CR LF; those never load ICU (see TextLibraries.h).
+
+// ICU and PDF text strings read UTF-16: appends a code point's units (a
+// surrogate or one beyond U+10FFFF as U+FFFD).
+void appendUtf16(std::u16string& out, std::uint32_t codePoint);
+// The UTF-16 units of code points and, for each unit, the index of the
+// code point it belongs to.
+void toUtf16(std::span<const std::uint32_t> codePoints, std::u16string& units, std::vector<std::uint32_t>& owner);
 
 // Whether some character is at or above U+0300, so that the rules need ICU.
 bool needsUnicodeRules(std::span<const TextCharacter> text);

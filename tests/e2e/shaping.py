@@ -137,6 +137,18 @@ def plain(text):
     return " ".join(text.split())
 
 
+def paragraph_sweep(session, font, size, widths, text):
+    """The text as a PARAGRAPH of each width, one a page: the warnings the
+    run gave, and (width, lines) of each page."""
+    lines = ['NEWPAGE("A4", "");', f'VAR f = LOADFONT("{font}");']
+    for i, width in enumerate(widths):
+        lines += ['NEWPAGE("A4", "");' if i else "", f"SETFONT(f, {size});",
+                  f'PARAGRAPH(40, 100, {width}, 700, "LEFT", "{text}");']
+    pdf, warnings = session.compile("\n".join(lines) + "\n")
+    problems = [f"warning: {w.get('message')}" for w in warnings]
+    return problems, list(zip(widths, page_lines(pdf, len(widths))))
+
+
 def page_lines(pdf, count):
     """The non-empty lines of each of the count pages, without spaces (pdftotext -raw)."""
     pages = text_of(pdf, "-raw").split("\f")
@@ -273,13 +285,8 @@ JAPANESE_WIDTHS = range(50, 150, 4)   # 12-point characters: four to twelve a li
 
 def cjk_lines(session):
     needs(IPA)
-    lines = ['NEWPAGE("A4", "");', f'VAR f = LOADFONT("{IPA}");']
-    for i, width in enumerate(JAPANESE_WIDTHS):
-        lines += ['NEWPAGE("A4", "");' if i else "", "SETFONT(f, 12);",
-                  f'PARAGRAPH(40, 100, {width}, 700, "LEFT", "{JAPANESE}");']
-    pdf, warnings = session.compile("\n".join(lines) + "\n")
-    problems = [f"warning: {w.get('message')}" for w in warnings]
-    for width, rows in zip(JAPANESE_WIDTHS, page_lines(pdf, len(JAPANESE_WIDTHS))):
+    problems, widths_and_lines = paragraph_sweep(session, IPA, 12, JAPANESE_WIDTHS, JAPANESE)
+    for width, rows in widths_and_lines:
         if "".join(rows) != JAPANESE:
             problems.append(f"width {width}: the lines {rows} do not make the text")
         if len(rows) < 2:
@@ -335,13 +342,8 @@ def thai_lines(session):
     for word in THAI_WORDS:
         end += len(word)
         ends.add(end)
-    lines = ['NEWPAGE("A4", "");', f'VAR f = LOADFONT("{LOMA}");']
-    for i, width in enumerate(THAI_WIDTHS):
-        lines += ['NEWPAGE("A4", "");' if i else "", "SETFONT(f, 14);",
-                  f'PARAGRAPH(40, 100, {width}, 700, "LEFT", "{THAI}");']
-    pdf, warnings = session.compile("\n".join(lines) + "\n")
-    problems = [f"warning: {w.get('message')}" for w in warnings]
-    for width, rows in zip(THAI_WIDTHS, page_lines(pdf, len(THAI_WIDTHS))):
+    problems, widths_and_lines = paragraph_sweep(session, LOMA, 14, THAI_WIDTHS, THAI)
+    for width, rows in widths_and_lines:
         if "".join(rows) != THAI:
             problems.append(f"width {width}: the lines {rows} do not make the text")
             continue
