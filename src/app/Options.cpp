@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/FileBytes.h"
 #include "script/Token.h"
 
 #include <cstdlib>
@@ -55,6 +56,11 @@ const char* optionSummary() {
            "  --keywords TEXT          the document's keywords\n"
            "  --creator TEXT           the program that made the document's content\n"
            "  --creation-date WHEN     now (SOURCE_DATE_EPOCH if set) or @SECONDS since 1970\n"
+           "  --pdfa=LEVEL             a PDF/A document: 2b, 2u, 3b or 3u\n"
+           "  --attach FILE            with --pdfa=3b or 3u, a file attached to the document (repeatable)\n"
+           "  --attach-relationship R  Data (default), Source, Alternative, Supplement or Unspecified\n"
+           "  --attach-mime TYPE       the attachments' MIME type instead of the one their names give\n"
+           "  --xmp-extra FILE         rdf:Description elements added to the document's XMP metadata\n"
            "  --batch JOBS [TEMPLATE]  one document per record of a .csv or .jsonl file (- for standard input)\n"
            "  -j, --jobs N             in a batch, N worker processes (0: one per core)\n"
            "  --shard K/N              in a batch, only the records whose index is K modulo N\n"
@@ -90,6 +96,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--keywords", keywords);
     app.add_option("--creator", creator);
     app.add_option("--creation-date", date);
+    std::optional<std::string> pdfa, relationship, mime, xmpExtra;
+    std::vector<std::string> attachments;
+    app.add_option("--pdfa", pdfa);
+    app.add_option("--attach", attachments)->allow_extra_args(false);
+    app.add_option("--attach-relationship", relationship);
+    app.add_option("--attach-mime", mime);
+    app.add_option("--xmp-extra", xmpExtra);
     std::optional<std::string> batch, shard;
     std::optional<int> workers;
     app.add_option("--batch", batch);
@@ -170,6 +183,34 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         if (!given.key.empty() && !batch)
             return usageError("--list " + list + ": a KEY joins the list to the records of a batch, which needs --batch");
         options.lists.push_back(std::move(given));
+    }
+    if (pdfa && !archiveLevel(*pdfa, options.archive.level))
+        return usageError("--pdfa=" + *pdfa + ": expected 2b, 2u, 3b or 3u");
+    if (!attachments.empty() && options.archive.part() != 3)
+        return usageError("--attach: files are attached only to PDF/A-3 documents (--pdfa=3b or --pdfa=3u)");
+    if ((relationship || mime) && attachments.empty())
+        return usageError(std::string(relationship ? "--attach-relationship" : "--attach-mime") + " needs --attach");
+    if (relationship && !knownRelationship(*relationship))
+        return usageError("--attach-relationship " + *relationship +
+                          ": expected Data, Source, Alternative, Supplement or Unspecified");
+    for (const std::string& path : attachments) {
+        if (path.empty()) return usageError("--attach: expected a file name");
+        ArchiveSettings::Attachment attachment;
+        attachment.path = path;
+        attachment.relationship = relationship.value_or("Data");
+        attachment.mime = mime.value_or(mimeTypeOf(path));
+        options.archive.attachments.push_back(std::move(attachment));
+    }
+    if (xmpExtra) {
+        if (!options.archive.on()) return usageError("--xmp-extra needs --pdfa");
+        const std::optional<std::string> extra = readFileBytes(xmpExtra->c_str(), 1u << 20);
+        if (!extra) return usageError("--xmp-extra " + *xmpExtra + ": the file cannot be read, or is larger than 1 MiB");
+        if (extra->find("<?xpacket") != std::string::npos || extra->find("x:xmpmeta") != std::string::npos ||
+            extra->find("rdf:RDF") != std::string::npos || extra->find("<rdf:Description") == std::string::npos)
+            return usageError("--xmp-extra " + *xmpExtra +
+                              ": expected rdf:Description elements only (no packet, x:xmpmeta or rdf:RDF around them)");
+        options.archive.xmpExtra = *extra;
+        if (options.archive.xmpExtra.back() != '\n') options.archive.xmpExtra += '\n';
     }
     options.info.title = title;
     options.info.author = author;

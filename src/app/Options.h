@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/Diagnostics.h"
+#include "pdf/Archive.h"
 #include "pdf/DocumentInfo.h"
 
 // What the command line asks for. Options come before the positional
@@ -31,6 +32,7 @@ struct Options {
     bool strict = false;
     DiagnosticFormat diagnostics = DiagnosticFormat::Console;
     DocumentInfo info;
+    ArchiveSettings archive;  // --pdfa and the attachments
     // --batch JOBS: one document per record of the jobs file ("-" for
     // standard input); the one positional argument, if any, is the template.
     std::optional<std::string> batch;

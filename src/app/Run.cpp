@@ -24,6 +24,7 @@ RunOutcome runDocument(const RunRequest& request, Console& console) {
     console.banner();
 
     compiler.pdf.setDocumentInfo(options.info);
+    compiler.pdf.setArchive(options.archive);
     compiler.defines = options.defines;
     compiler.dataFile = options.dataFile;
     for (const Options::ListFile& list : options.lists)

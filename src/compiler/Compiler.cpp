@@ -477,7 +477,9 @@ bool Compiler::compileScript(const char* outputName, const char* inputName, cons
             const bool saved = pdf.save();
             pdf.close();
             if (!saved) {
-                reportError("Unable to save output to file");
+                // A document that cannot be PDF/A says why; any other failure is the file's.
+                const String why = pdf.saveProblem();
+                reportError(why.empty() ? String("Unable to save output to file") : why);
                 callerFault_ = true;
             }
             return true;

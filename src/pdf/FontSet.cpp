@@ -16,6 +16,7 @@
 #include "core/SharedInputs.h"
 #include "pdf/GlyphLookup.h"
 #include "pdf/GlyphText.h"
+#include "pdf/StandardFontFiles.h"
 #include "pdf/LibraryCalls.h"
 
 namespace {
@@ -150,8 +151,10 @@ FontSet::Found FontSet::find(HPDF_Doc document, const String& name) {
             break;
         }
     if (found.baseFont.empty()) found.baseFont = name.c_str();
-    found.font =
-        settled(document, [&] { return HPDF_GetFont(document, found.baseFont.data(), encodingName_.c_str()); });
+    const std::string library = libraryName(document, found.baseFont);
+    found.font = library.empty() ? nullptr : settled(document, [&] {
+        return HPDF_GetFont(document, library.c_str(), encodingName_.c_str());
+    });
     applied_.capHeight = static_cast<unsigned>(settled(document, [&] { return HPDF_Font_GetCapHeight(found.font); }));
     return found;
 }
@@ -174,6 +177,7 @@ bool FontSet::apply(HPDF_Doc document, HPDF_Page page, const String& name, const
         applied_.kind = FontKind::TrueType;
         applied_.trueType = &loaded->second;
     }
+    symbolsUsed_ = symbolsUsed_ || applied_.kind == FontKind::Symbolic;
     onPage_ = found.font;
     return true;
 }
@@ -192,14 +196,27 @@ void FontSet::leavePage() {
 void FontSet::closeDocument() {
     leavePage();
     loaded_.clear();
+    symbolsUsed_ = false;
+    embeddedStandard_.clear();
     utf8Ready_ = false;
 }
 
 HPDF_Font FontSet::lookUp(HPDF_Doc document, const char* encoding, HPDF_Font& slot) {
     // libharu gives the same object for the same font and encoding, so one
     // found is kept; one not found is asked for again, as every text did.
-    if (!slot) slot = settled(document, [&] { return HPDF_GetFont(document, applied_.baseFont.c_str(), encoding); });
+    if (!slot) {
+        const std::string library = libraryName(document, applied_.baseFont);
+        if (!library.empty()) slot = settled(document, [&] { return HPDF_GetFont(document, library.c_str(), encoding); });
+    }
     return slot;
+}
+
+std::string FontSet::libraryName(HPDF_Doc document, std::string_view baseFont) {
+    if (!embedStandard_ || !isStandardFont(baseFont)) return std::string(baseFont);
+    if (const auto known = embeddedStandard_.find(baseFont); known != embeddedStandard_.end()) return known->second;
+    const std::string name = settled(document, [&] { return loadStandardFontFile(document, baseFont); });
+    embeddedStandard_.emplace(std::string(baseFont), name);
+    return name;
 }
 
 HPDF_Font FontSet::inEncoding(HPDF_Doc document, SingleByteEncoding encoding) {
@@ -246,6 +263,16 @@ ShapingFont& FontSet::shapingFont() {
     FontFile& file = *applied_.trueType->file;
     if (!file.shaping) file.shaping = std::make_unique<ShapingFont>(file.font->bytes(), file.face);
     return *file.shaping;
+}
+
+std::string FontSet::withoutUnicode() const {
+    if (symbolsUsed_) return "Symbol and ZapfDingbats print symbols that stand for no character";
+    for (const auto& [name, loaded] : loaded_)
+        for (const auto& [glyph, text] : loaded.glyphText)
+            if (text.empty())
+                return "a glyph of " + name + " (" + std::to_string(glyph) +
+                       ") is part of a letter drawn with several and stands for no character by itself";
+    return "";
 }
 
 void FontSet::finishGlyphForms(HPDF_Doc document) {

@@ -88,6 +88,9 @@ class FontSet {
 public:
     // Sets the encoding that fonts are looked up with.
     void setEncoding(const String& name) { encodingName_ = name; }
+    // Whether the standard fonts are embedded (PDF/A, see StandardFontFiles.h):
+    // each is then printed with the metric-compatible free font Debian ships.
+    void embedStandardFonts(bool embed) { embedStandard_ = embed; }
     // Loads and embeds a TrueType file (a collection's face of that index);
     // the name libharu gave the font, or "" with why set when the file cannot
     // be read or is one libharu could not read safely.
@@ -129,6 +132,11 @@ public:
     // fonts of Chinese or Japanese alone may lack): its ascent less its
     // descent, or its font box's height where it gives neither.
     double lineStep(HPDF_Doc document) const;
+    // Why some text of the document has no Unicode meaning a reader can
+    // find (PDF/A-2u and -3u ask for one for every glyph): a font with
+    // symbols of its own encoding, or a shaped glyph that stands for no
+    // character by itself; "" when every text has one.
+    std::string withoutUnicode() const;
     // Writes what the glyph forms of the document need at the save (their
     // widths and ToUnicode maps).
     void finishGlyphForms(HPDF_Doc document);
@@ -141,6 +149,10 @@ public:
     bool setOnPage(HPDF_Doc document, HPDF_Page page, HPDF_Font font);
 
 private:
+    // The name libharu knows a font by: a standard font's own, or, where
+    // standard fonts are embedded, that of the free font loaded for it
+    // (once per document); "" when that font cannot be loaded.
+    std::string libraryName(HPDF_Doc document, std::string_view baseFont);
     // The applied font's object in an encoding, kept in slot once found.
     HPDF_Font lookUp(HPDF_Doc document, const char* encoding, HPDF_Font& slot);
     // The file at path, read and checked, shared when an earlier document read it; null when it cannot be used.
@@ -154,4 +166,8 @@ private:
     // The TrueType fonts loaded into the document, by the name libharu gave them.
     std::map<std::string, LoadedFont> loaded_;
     bool utf8Ready_ = false;
+    bool embedStandard_ = false;
+    bool symbolsUsed_ = false;  // Symbol or ZapfDingbats applied to a page
+    // The free fonts loaded for standard ones, by the standard name.
+    std::map<std::string, std::string, std::less<>> embeddedStandard_;
 };

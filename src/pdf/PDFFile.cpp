@@ -63,6 +63,7 @@ bool PDFFile::open(const String& outputPath) {
         return false;
     }
     settled(document(), [&] { return HPDF_SetPagesConfiguration(document(), pagesPerNode); });
+    fonts_.embedStandardFonts(archive_.on());
     isOpen_ = true;
     return true;
 }
@@ -76,6 +77,22 @@ bool PDFFile::save() {
     if (!isOpen_) return false;
     writeDocumentInfo(document(), info_);
     fonts_.finishGlyphForms(document());
+    saveProblem_ = String();
+    if (archive_.on()) {
+        std::string why;
+        if (archive_.conformance() == 'U') {
+            why = fonts_.withoutUnicode();
+            if (!why.empty())
+                why = "Unable to make a PDF/A-" + std::to_string(archive_.part()) + "u document: " + why +
+                      " (PDF/A-" + std::to_string(archive_.part()) + "b does not ask for it)";
+        }
+        if (why.empty()) why = settled(document(), [&] { return prepareArchive(document(), archive_, info_); });
+        if (!why.empty()) {
+            saveProblem_ = String(why.c_str());
+            return false;
+        }
+        if (!settled(document(), [&] { return setContentIdentifier(document()); })) return false;
+    }
     // Nothing is written unless all of it is: see OutputFile.
     OutputFile output;
     if (!output.open(outputPath_.c_str())) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "pdf/Archive.h"
 #include "pdf/DocumentInfo.h"
 #include "pdf/DocumentHandle.h"
 #include "pdf/FontSet.h"
@@ -42,6 +43,13 @@ public:
     bool save();
     // What the document information is to hold, written at the save.
     void setDocumentInfo(const DocumentInfo& info) { info_ = info; }
+    // Makes the documents opened from here on PDF/A of the level asked for
+    // (see Archive.h): the standard fonts are embedded, and the save writes
+    // what PDF/A asks for.
+    void setArchive(const ArchiveSettings& archive) { archive_ = archive; }
+    // Why the last save failed when the document could not conform; ""
+    // when it failed for the file (or did not fail).
+    const String& saveProblem() const { return saveProblem_; }
     // Frees the document; harmless when none is open.
     void close();
     // The number of pages added to the document.
@@ -133,6 +141,8 @@ private:
     DocumentHandle document_;
     String outputPath_;
     DocumentInfo info_;
+    ArchiveSettings archive_;
+    String saveProblem_;
     std::uint32_t printedAsQuestionMarks_ = 0;
     bool paragraphCut_ = false;
     std::vector<HPDF_Page> pages_;
