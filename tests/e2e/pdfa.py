@@ -3,6 +3,10 @@
 readers and checked against rules of the PDF/A-2 and PDF/A-3 validation
 profiles (RULES below, by their ids):
 
+  cases      every end-to-end case that compiles as it is (tests/e2e/cases,
+             without arguments of its own, large fixtures left out) with
+             --pdfa=2b: every rule holds, two runs give the same bytes, the
+             first page renders as without --pdfa
   examples   every example (and each of its data files) with --pdfa=2b:
              every rule holds, every font is embedded (pdffonts), the
              XMP parses and matches the document information, two runs
@@ -32,6 +36,7 @@ from PIL import Image, ImageChops  # python3-pil: run with /usr/bin/python3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import readers  # noqa: E402
+import run_e2e  # noqa: E402
 import scenarios  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -205,6 +210,52 @@ def compile_(quorlin, work, script_path, out, options=(), data=None):
 def render(pdf, stem):
     run(["pdftoppm", "-r", "40", "-f", "1", "-l", "1", "-singlefile", "-png", "-gray", pdf, stem], None)
     return Image.open(stem + ".png").convert("L")
+
+
+def cases(quorlin, work):
+    problems = []
+    checked = 0
+    folders = 0
+    for path in sorted(glob.glob(os.path.join(REPO, "tests", "e2e", "cases", "*.cases"))):
+        for case in run_e2e.parse(path):
+            if any(d.split()[0] in ("args", "heavy", "program", "pdf", "max-memory") for d in case.directives):
+                continue
+            folders += 1
+            folder = os.path.join(work, f"case{folders}")
+            os.makedirs(folder)
+            for name, data in case.files:
+                target = os.path.join(folder, name)
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                with open(target, "wb") as f:
+                    f.write(data)
+            script = os.path.join(folder, "main.qs")
+            if not os.path.exists(script):
+                continue
+            plain = os.path.join(folder, "plain.pdf")
+            r, log = compile_(quorlin, folder, script, plain)
+            pages = run(["qpdf", "--show-npages", plain], None).stdout.strip() if os.path.exists(plain) else b""
+            if not log.startswith("Status: Success") or pages in (b"", b"0"):
+                continue
+            checked += 1
+            label = case.title()
+            archived, again = os.path.join(folder, "a.pdf"), os.path.join(folder, "b.pdf")
+            r, log = compile_(quorlin, folder, script, archived, ["--pdfa=2b"])
+            if not log.startswith("Status: Success"):
+                problems.append(f"{label}: --pdfa=2b did not compile: {log.splitlines()[:4]}")
+                continue
+            compile_(quorlin, folder, script, again, ["--pdfa=2b"])
+            with open(archived, "rb") as a, open(again, "rb") as b:
+                if a.read() != b.read():
+                    problems.append(f"{label}: two runs give different bytes")
+            problems += [f"{label}: {p}" for p in rule_problems(archived)]
+            before, after = render(plain, plain[:-4]), render(archived, archived[:-4])
+            changed = sum(1 for v in ImageChops.difference(before, after).getdata() if v > 96) \
+                if before.size == after.size else -1
+            if changed < 0 or changed > 40:
+                problems.append(f"{label}: {changed} pixels differ from the document without --pdfa")
+    if checked < 80:
+        problems.append(f"only {checked} cases compiled: the cases were not found or not read")
+    return problems
 
 
 def examples(quorlin, work):
@@ -383,7 +434,7 @@ def refused(quorlin, work):
     return problems
 
 
-SCENARIOS = [("examples", examples), ("facturx", facturx), ("unicode", unicode_level), ("refused", refused)]
+SCENARIOS = [("cases", cases), ("examples", examples), ("facturx", facturx), ("unicode", unicode_level), ("refused", refused)]
 
 if __name__ == "__main__":
     sys.exit(scenarios.main(SCENARIOS, "quorlin-pdfa-", (subprocess.TimeoutExpired, OSError, ET.ParseError)))
