@@ -197,6 +197,7 @@ void FontSet::closeDocument() {
     leavePage();
     loaded_.clear();
     symbolsUsed_ = false;
+    notdefDrawn_ = false;
     embeddedStandard_.clear();
     utf8Ready_ = false;
 }
@@ -273,6 +274,13 @@ std::string FontSet::withoutUnicode() const {
                 return "a glyph of " + name + " (" + std::to_string(glyph) +
                        ") is part of a letter drawn with several and stands for no character by itself";
     return "";
+}
+
+bool FontSet::notdefDrawn() const {
+    if (notdefDrawn_) return true;
+    for (const auto& entry : loaded_)
+        if (entry.second.glyphText.count(0) != 0) return true;
+    return false;
 }
 
 void FontSet::finishGlyphForms(HPDF_Doc document) {

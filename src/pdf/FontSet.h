@@ -137,6 +137,10 @@ public:
     // symbols of its own encoding, or a shaped glyph that stands for no
     // character by itself; "" when every text has one.
     std::string withoutUnicode() const;
+    // A character a TrueType font has no glyph for printed as "?" in a font
+    // without one, so as the font's .notdef glyph, which PDF/A forbids.
+    void noteNotdef() { notdefDrawn_ = true; }
+    bool notdefDrawn() const;
     // Writes what the glyph forms of the document need at the save (their
     // widths and ToUnicode maps).
     void finishGlyphForms(HPDF_Doc document);
@@ -168,6 +172,7 @@ private:
     bool utf8Ready_ = false;
     bool embedStandard_ = false;
     bool symbolsUsed_ = false;  // Symbol or ZapfDingbats applied to a page
+    bool notdefDrawn_ = false;
     // The free fonts loaded for standard ones, by the standard name.
     std::map<std::string, std::string, std::less<>> embeddedStandard_;
 };

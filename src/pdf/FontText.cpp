@@ -156,6 +156,7 @@ void FontText::prepareTrueType(HPDF_Doc document, FontSet& fonts, std::string_vi
         if (!printable) {
             storage_.push_back('?');
             ++replaced_;
+            if (font.glyphOf('?') == 0) fonts.noteNotdef();
         } else {
             storage_.push_back(static_cast<char>(encodedByte(SingleByteEncoding::Windows1252, c)));
         }

@@ -64,6 +64,7 @@ bool PDFFile::open(const String& outputPath) {
     }
     settled(document(), [&] { return HPDF_SetPagesConfiguration(document(), pagesPerNode); });
     fonts_.embedStandardFonts(archive_.on());
+    archiveProblem_.clear();
     isOpen_ = true;
     return true;
 }
@@ -80,7 +81,11 @@ bool PDFFile::save() {
     saveProblem_ = String();
     if (archive_.on()) {
         std::string why;
-        if (archive_.conformance() == 'U') {
+        if (!archiveProblem_.empty()) why = archiveProblem_;
+        else if (fonts_.notdefDrawn())
+            why = "Unable to make a PDF/A document: a character the font has no glyph for, nor one for '?', "
+                  "prints as the font's empty glyph (.notdef), which PDF/A does not allow";
+        if (why.empty() && archive_.conformance() == 'U') {
             why = fonts_.withoutUnicode();
             if (!why.empty())
                 why = "Unable to make a PDF/A-" + std::to_string(archive_.part()) + "u document: " + why +
@@ -360,6 +365,12 @@ bool PDFFile::placeImage(const String& path, HPDF_Image image, double x, double 
         lastError_ = String("Unable to insert image \"") + path + "\"";
         return false;
     }
+    // A CMYK picture has no colours an sRGB output intent can tell (the
+    // document would claim PDF/A and not be it).
+    const char* colours = archive_.on() ? settled(document(), [&] { return HPDF_Image_GetColorSpace(image); }) : nullptr;
+    if (archiveProblem_.empty() && colours && std::string_view(colours) == "DeviceCMYK")
+        archiveProblem_ = std::string("Unable to make a PDF/A document: the picture '") + path.c_str() +
+                          "' is in CMYK, which its sRGB output intent does not describe";
     const HPDF_STATUS status = settled(
         document(), [&] { return HPDF_Page_DrawImage(page(), image, real(x), real(y), real(width), real(height)); });
     if (status != HPDF_OK) {

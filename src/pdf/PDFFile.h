@@ -143,6 +143,8 @@ private:
     DocumentInfo info_;
     ArchiveSettings archive_;
     String saveProblem_;
+    // What keeps the document from being PDF/A, found as it was drawn.
+    std::string archiveProblem_;
     std::uint32_t printedAsQuestionMarks_ = 0;
     bool paragraphCut_ = false;
     std::vector<HPDF_Page> pages_;

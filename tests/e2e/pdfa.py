@@ -20,7 +20,8 @@ profiles (RULES below, by their ids):
              named error and writes no PDF
   refused    bad inputs are named errors: an unknown level, --attach
              without part 3, an attachment that does not exist, an
-             --xmp-extra that is no list of rdf:Description elements
+             --xmp-extra that is no list of rdf:Description elements, a
+             letter that would print as a font's .notdef glyph
 
 Usage: pdfa.py --quorlin BIN [--only NAME]
 """
@@ -35,6 +36,7 @@ import xml.etree.ElementTree as ET
 from PIL import Image, ImageChops  # python3-pil: run with /usr/bin/python3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixtures  # noqa: E402
 import readers  # noqa: E402
 import run_e2e  # noqa: E402
 import scenarios  # noqa: E402
@@ -431,6 +433,16 @@ def refused(quorlin, work):
     wanted = "Unable to attach 'missing.xml': the file cannot be read"
     if wanted not in log or os.path.exists(out):
         problems.append(f"a missing attachment: wanted {wanted!r} and no PDF, got {log.splitlines()[:4]}")
+    # A letter the font lacks, in a font without "?": its empty glyph would print.
+    with open(os.path.join(work, "few.ttf"), "wb") as f:
+        f.write(fixtures.minimal_ttf("Few", characters="ab"))
+    for text in ("abx", "abж"):
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(f'NEWPAGE("A4", "");\nVAR f = LOADFONT("few.ttf");\nSETFONT(f, 12);\nTEXT(50, 780, "LEFT", "{text}");\n')
+        r, log = compile_(quorlin, work, script, out, ["--pdfa=2b"])
+        wanted = "prints as the font's empty glyph (.notdef), which PDF/A does not allow"
+        if wanted not in log or os.path.exists(out):
+            problems.append(f"{text!r} in a font without '?': wanted {wanted!r} and no PDF, got {log.splitlines()[:4]}")
     return problems
 
 
