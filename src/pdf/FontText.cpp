@@ -184,21 +184,18 @@ void FontText::prepareShaped(FontSet& fonts, bool withCharacters) {
         std::size_t end = start + 1;
         while (end < count && !starts[end]) ++end;
         bool whole = true;
-        bool lineBreak = false;
         for (std::size_t i = start; i < end && whole; ++i) {
             const TextCharacter& c = characters_[i];
             if (c.raw) {
                 whole = false;
             } else if (c.codePoint == '\n' || c.codePoint == '\r') {
                 whole = withCharacters;
-                lineBreak = true;
             } else if (isControl(c.codePoint)) {
                 whole = false;
             } else if (shaping_->glyphOf(c.codePoint) == 0 && !isIgnorable(c.codePoint)) {
                 whole = false;
             }
         }
-        (void)lineBreak;
         if (whole) {
             for (std::size_t i = start; i < end; ++i) {
                 line_.push_back(characters_[i].codePoint);
