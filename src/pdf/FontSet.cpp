@@ -152,8 +152,12 @@ FontSet::Found FontSet::find(HPDF_Doc document, const String& name) {
         }
     if (found.baseFont.empty()) found.baseFont = name.c_str();
     const std::string library = libraryName(document, found.baseFont);
+    // An embedded Symbol or Dingbats font is given its own encoding, by
+    // which the bytes of a text name its glyphs as the standard font's do
+    // (a Windows-1252 encoding would name glyphs it does not have).
+    const bool ownEncoding = library != found.baseFont && kindOf(found.baseFont) == FontKind::Symbolic;
     found.font = library.empty() ? nullptr : settled(document, [&] {
-        return HPDF_GetFont(document, library.c_str(), encodingName_.c_str());
+        return HPDF_GetFont(document, library.c_str(), ownEncoding ? HPDF_ENCODING_FONT_SPECIFIC : encodingName_.c_str());
     });
     applied_.capHeight = static_cast<unsigned>(settled(document, [&] { return HPDF_Font_GetCapHeight(found.font); }));
     return found;

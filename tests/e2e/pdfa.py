@@ -18,6 +18,8 @@ profiles (RULES below, by their ids):
              the extension schema, every rule holds
   unicode    --pdfa=2u: a document of text prints; one with Symbol is a
              named error and writes no PDF
+  symbols    Symbol and ZapfDingbats are embedded in their own encoding
+             and show their symbols
   refused    bad inputs are named errors: an unknown level, --attach
              without part 3, an attachment that does not exist, an
              --xmp-extra that is no list of rdf:Description elements, a
@@ -404,6 +406,33 @@ def unicode_level(quorlin, work):
     return problems
 
 
+def symbols(quorlin, work):
+    """Symbol and ZapfDingbats embedded in their own encoding: the bytes name
+    glyphs the fonts have, so each line shows ink (a Windows-1252 encoding
+    would name glyphs they lack)."""
+    script = os.path.join(work, "s.qs")
+    with open(script, "w") as f:
+        f.write('NEWPAGE("A4", "");\nSETFONT("Symbol", 30);\nTEXT(50, 700, "LEFT", "abgd");\n'
+                'SETFONT("ZapfDingbats", 30);\nTEXT(50, 500, "LEFT", "3456");\n')
+    out = os.path.join(work, "s.pdf")
+    r, log = compile_(quorlin, work, script, out, ["--pdfa=2b"])
+    if not log.startswith("Status: Success"):
+        return [f"did not compile: {log.splitlines()[:4]}"]
+    problems = rule_problems(out)
+    fonts = run(["pdffonts", out], None).stdout.decode()
+    for name in ("StandardSymbolsPS", "D050000L"):
+        line = next((l for l in fonts.splitlines() if l.startswith(name)), "")
+        if "Builtin" not in line or " yes " not in line:
+            problems.append(f"{name} is not embedded in its own encoding: {line!r}")
+    page = render(out, out[:-4])  # 40 dpi: 1 point is 40/72 pixel
+    for y in (700, 500):
+        top = round((842 - y - 30) * 40 / 72)
+        band = page.crop((0, top, page.width, top + round(40 * 40 / 72)))
+        if band.point(lambda v: 255 if v < 128 else 0).getbbox() is None:
+            problems.append(f"the line at y={y} shows no ink")
+    return problems
+
+
 def refused(quorlin, work):
     problems = []
     script = os.path.join(work, "r.qs")
@@ -446,7 +475,8 @@ def refused(quorlin, work):
     return problems
 
 
-SCENARIOS = [("cases", cases), ("examples", examples), ("facturx", facturx), ("unicode", unicode_level), ("refused", refused)]
+SCENARIOS = [("cases", cases), ("examples", examples), ("facturx", facturx), ("unicode", unicode_level),
+             ("symbols", symbols), ("refused", refused)]
 
 if __name__ == "__main__":
     sys.exit(scenarios.main(SCENARIOS, "quorlin-pdfa-", (subprocess.TimeoutExpired, OSError, ET.ParseError)))
