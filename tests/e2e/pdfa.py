@@ -6,7 +6,8 @@ profiles (RULES below, by their ids):
   cases      every end-to-end case that compiles as it is (tests/e2e/cases,
              without arguments of its own, large fixtures left out) with
              --pdfa=2b: every rule holds, two runs give the same bytes, the
-             first page renders as without --pdfa
+             first page renders as without --pdfa; or, for the few that
+             print a font's .notdef glyph, a named refusal and no PDF
   examples   every example (and each of its data files) with --pdfa=2b:
              every rule holds, every font is embedded (pdffonts), the
              XMP parses and matches the document information, two runs
@@ -220,6 +221,7 @@ def cases(quorlin, work):
     problems = []
     checked = 0
     folders = 0
+    refusals = 0
     for path in sorted(glob.glob(os.path.join(REPO, "tests", "e2e", "cases", "*.cases"))):
         for case in run_e2e.parse(path):
             if any(d.split()[0] in ("args", "heavy", "program", "pdf", "max-memory") for d in case.directives):
@@ -244,6 +246,9 @@ def cases(quorlin, work):
             label = case.title()
             archived, again = os.path.join(folder, "a.pdf"), os.path.join(folder, "b.pdf")
             r, log = compile_(quorlin, folder, script, archived, ["--pdfa=2b"])
+            if "Error Description: Unable to make a PDF/A document: " in log and not os.path.exists(archived):
+                refusals += 1  # a document that cannot conform, refused by name (a .notdef glyph, say)
+                continue
             if not log.startswith("Status: Success"):
                 problems.append(f"{label}: --pdfa=2b did not compile: {log.splitlines()[:4]}")
                 continue
@@ -259,6 +264,8 @@ def cases(quorlin, work):
                 problems.append(f"{label}: {changed} pixels differ from the document without --pdfa")
     if checked < 80:
         problems.append(f"only {checked} cases compiled: the cases were not found or not read")
+    if refusals > 5:
+        problems.append(f"{refusals} cases were refused as PDF/A: more than the few that print a .notdef glyph")
     return problems
 
 
