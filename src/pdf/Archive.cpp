@@ -153,10 +153,10 @@ std::string attach(HPDF_Doc document, const ArchiveSettings::Attachment& attachm
     HPDF_Dict_Add(specification, "F", HPDF_String_New(document->mmgr, name.c_str(), nullptr));
     HPDF_Dict_Add(specification, "UF", textString(document, name));
     HPDF_Dict_AddName(specification, "AFRelationship", attachment.relationship.c_str());
-    HPDF_Dict files_ = HPDF_Dict_New(document->mmgr);
-    HPDF_Dict_Add(files_, "F", embedded);
-    HPDF_Dict_Add(files_, "UF", embedded);
-    HPDF_Dict_Add(specification, "EF", files_);
+    HPDF_Dict embeddedFiles = HPDF_Dict_New(document->mmgr);
+    HPDF_Dict_Add(embeddedFiles, "F", embedded);
+    HPDF_Dict_Add(embeddedFiles, "UF", embedded);
+    HPDF_Dict_Add(specification, "EF", embeddedFiles);
     HPDF_NameTree_Add(files, HPDF_String_New(document->mmgr, name.c_str(), nullptr), specification);
     HPDF_Array_Add(associated, specification);
     return "";
