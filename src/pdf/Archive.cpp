@@ -6,13 +6,12 @@
 #include <hpdf_namedict.h>
 #include <hpdf_objects.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <ctime>
 #include <string_view>
 
 #include "core/FileBytes.h"
+#include "core/SharedInputs.h"
 #include "text/UnicodeText.h"
 
 namespace {
@@ -43,21 +42,14 @@ std::string xmlText(const std::string& text) {
     return out;
 }
 
-// Seconds since 1970 as XMP writes a date (UTC) and as a PDF date.
-std::string xmpDate(std::int64_t seconds) {
+// Seconds since 1970 as a date in UTC, in a strftime format: XMP's
+// "%Y-%m-%dT%H:%M:%SZ" or a PDF date's "D:%Y%m%d%H%M%SZ".
+std::string utcDate(std::int64_t seconds, const char* format) {
     const auto t = static_cast<std::time_t>(seconds);
     std::tm utc{};
     gmtime_r(&t, &utc);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-std::string pdfDate(std::int64_t seconds) {
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
+    std::strftime(text, sizeof text, format, &utc);
     return text;
 }
 
@@ -88,7 +80,7 @@ std::string metadata(const ArchiveSettings& settings, const DocumentInfo& info, 
     if (info.creator || info.creationDate) {
         x += "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n";
         if (info.creator) x += "<xmp:CreatorTool>" + xmlText(*info.creator) + "</xmp:CreatorTool>\n";
-        if (info.creationDate) x += "<xmp:CreateDate>" + xmpDate(*info.creationDate) + "</xmp:CreateDate>\n";
+        if (info.creationDate) x += "<xmp:CreateDate>" + utcDate(*info.creationDate, "%Y-%m-%dT%H:%M:%SZ") + "</xmp:CreateDate>\n";
         x += "</rdf:Description>\n";
     }
     x += settings.xmpExtra;
@@ -128,13 +120,13 @@ std::string fileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file specification of an attachment, its file embedded; "" or why not.
+// The Filespec dictionary of an attachment, its file embedded; "" or why not.
 std::string attach(HPDF_Doc document, const ArchiveSettings::Attachment& attachment, HPDF_NameTree files,
                    HPDF_Array associated) {
     const std::string name = fileName(attachment.path);
-    const std::optional<std::string> bytes = readFileBytes(attachment.path.c_str(), largestAttachment);
-    struct stat status {};
-    if (!bytes || ::stat(attachment.path.c_str(), &status) != 0)
+    FileIdentity read;  // the file as it was read: its modification time goes with it
+    const std::optional<std::string> bytes = readFileBytes(attachment.path.c_str(), largestAttachment, &read);
+    if (!bytes)
         return "Unable to attach '" + attachment.path + "': the file cannot be read, or is larger than 64 MiB";
     HPDF_Dict embedded = newStream(document, *bytes, true);
     if (!embedded) return "Unable to attach '" + attachment.path + "'";
@@ -143,22 +135,22 @@ std::string attach(HPDF_Doc document, const ArchiveSettings::Attachment& attachm
     HPDF_Dict params = HPDF_Dict_New(document->mmgr);
     HPDF_Dict_AddNumber(params, "Size", static_cast<HPDF_INT32>(bytes->size()));
     HPDF_Dict_Add(params, "ModDate",
-                  HPDF_String_New(document->mmgr, pdfDate(static_cast<std::int64_t>(status.st_mtime)).c_str(), nullptr));
+                  HPDF_String_New(document->mmgr, utcDate(static_cast<std::int64_t>(read.modified.tv_sec), "D:%Y%m%d%H%M%SZ").c_str(), nullptr));
     HPDF_Dict_Add(embedded, "Params", params);
 
-    HPDF_Dict specification = HPDF_Dict_New(document->mmgr);
-    if (!specification || HPDF_Xref_Add(document->xref, specification) != HPDF_OK)
+    HPDF_Dict filespec = HPDF_Dict_New(document->mmgr);
+    if (!filespec || HPDF_Xref_Add(document->xref, filespec) != HPDF_OK)
         return "Unable to attach '" + attachment.path + "'";
-    HPDF_Dict_AddName(specification, "Type", "Filespec");
-    HPDF_Dict_Add(specification, "F", HPDF_String_New(document->mmgr, name.c_str(), nullptr));
-    HPDF_Dict_Add(specification, "UF", textString(document, name));
-    HPDF_Dict_AddName(specification, "AFRelationship", attachment.relationship.c_str());
+    HPDF_Dict_AddName(filespec, "Type", "Filespec");
+    HPDF_Dict_Add(filespec, "F", HPDF_String_New(document->mmgr, name.c_str(), nullptr));
+    HPDF_Dict_Add(filespec, "UF", textString(document, name));
+    HPDF_Dict_AddName(filespec, "AFRelationship", attachment.relationship.c_str());
     HPDF_Dict embeddedFiles = HPDF_Dict_New(document->mmgr);
     HPDF_Dict_Add(embeddedFiles, "F", embedded);
     HPDF_Dict_Add(embeddedFiles, "UF", embedded);
-    HPDF_Dict_Add(specification, "EF", embeddedFiles);
-    HPDF_NameTree_Add(files, HPDF_String_New(document->mmgr, name.c_str(), nullptr), specification);
-    HPDF_Array_Add(associated, specification);
+    HPDF_Dict_Add(filespec, "EF", embeddedFiles);
+    HPDF_NameTree_Add(files, HPDF_String_New(document->mmgr, name.c_str(), nullptr), filespec);
+    HPDF_Array_Add(associated, filespec);
     return "";
 }
 

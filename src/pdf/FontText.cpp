@@ -177,6 +177,7 @@ void FontText::prepareShaped(FontSet& fonts, bool withCharacters) {
     line_.clear();
     lineEnds_.clear();
     glyphs_.clear();
+    clusterStarts_.clear();
     std::vector<std::uint8_t> starts;
     clusterStarts(characters_, starts);
     const std::size_t count = characters_.size();
@@ -196,25 +197,20 @@ void FontText::prepareShaped(FontSet& fonts, bool withCharacters) {
                 whole = false;
             }
         }
+        // The clusters handed on are these, a "?" being one by itself.
         if (whole) {
             for (std::size_t i = start; i < end; ++i) {
                 line_.push_back(characters_[i].codePoint);
                 lineEnds_.push_back(characters_[i].end);
+                clusterStarts_.push_back(i == start ? 1 : 0);
             }
         } else {
             line_.push_back('?');
             lineEnds_.push_back(characters_[end - 1].end);
+            clusterStarts_.push_back(1);
             ++replaced_;
         }
         start = end;
-    }
-    // Where each of the characters handed on starts a cluster.
-    clusterStarts_.clear();
-    {
-        std::vector<TextCharacter> handed;
-        handed.reserve(line_.size());
-        for (const std::uint32_t c : line_) handed.push_back(TextCharacter{c, 0, false});
-        clusterStarts(handed, clusterStarts_);
     }
     if (!withCharacters) shaping_->shapeLine(line_, glyphs_);
     bytes_ = std::string_view();

@@ -106,10 +106,12 @@ HPDF_STATUS showGlyphs(HPDF_Doc document, HPDF_Page page, LoadedFont& font, std:
             }
             auto [entry, added] = font.glyphText.emplace(g.glyph, text);
             if (!added && entry->second.empty()) entry->second = text;
-            parts.clear();
-            font.file->font->addWithParts(g.glyph, parts);
-            for (const std::uint32_t part : parts)
-                if (part < embedded->num_glyphs) embedded->glyph_tbl.flgs[part] = 1;
+            if (added) {  // a glyph drawn before is embedded already
+                parts.clear();
+                font.file->font->addWithParts(g.glyph, parts);
+                for (const std::uint32_t part : parts)
+                    if (part < embedded->num_glyphs) embedded->glyph_tbl.flgs[part] = 1;
+            }
 
             const double at = wanted + g.xOffset * scale;
             if (g.yOffset != 0) {

@@ -15,7 +15,7 @@ profiles (RULES below, by their ids):
              the document without --pdfa (a few pixels of slack)
   facturx    --pdfa=3b --attach factur-x.xml --xmp-extra fx.xmp: the
              attachment extracts byte for byte (pdfdetach), its file
-             specification has every key PDF/A-3 asks for, the XMP holds
+             Filespec dictionary has every key PDF/A-3 asks for, the XMP holds
              the extension schema, every rule holds
   unicode    --pdfa=2u: a document of text prints; one with Symbol is a
              named error and writes no PDF
@@ -141,16 +141,16 @@ def _rule_mime(raw, text, xmp):
     return all("/Subtype" in d for d in re.findall(r"<<[^<>]*/Type /EmbeddedFile[^<>]*>>", text, re.S))
 
 
-def _file_specifications(text):
+def _filespecs(text):
     return [d for d in re.findall(r"<<(?:[^<>]|<<[^<>]*>>|<[0-9a-fA-F]*>)*>>", text, re.S) if "/Type /Filespec" in d]
 
 
 def _rule_f_and_uf(raw, text, xmp):
-    return all("/F " in d and "/UF " in d for d in _file_specifications(text) if "/EF" in d)
+    return all("/F " in d and "/UF " in d for d in _filespecs(text) if "/EF" in d)
 
 
 def _rule_afrelationship(raw, text, xmp):
-    return all("/AFRelationship" in d for d in _file_specifications(text) if "/EF" in d)
+    return all("/AFRelationship" in d for d in _filespecs(text) if "/EF" in d)
 
 
 def _rule_no_actions(raw, text, xmp):
@@ -181,8 +181,8 @@ RULES = [
     ("6.6.4-1", "the XMP has the PDF/A identification schema, once", _rule_identification),
     ("6.6.4-2 / 6.6.4-3", "pdfaid:part is 2 or 3 and pdfaid:conformance is B, U or A", _rule_conformance),
     ("6.8-1", "an embedded file gives its MIME type in Subtype", _rule_mime),
-    ("6.8-2", "the file specification of an embedded file has F and UF", _rule_f_and_uf),
-    ("6.8-3", "the file specification of an embedded file has AFRelationship", _rule_afrelationship),
+    ("6.8-2", "the Filespec dictionary of an embedded file has F and UF", _rule_f_and_uf),
+    ("6.8-3", "the Filespec dictionary of an embedded file has AFRelationship", _rule_afrelationship),
 ]
 
 
@@ -368,13 +368,13 @@ def facturx(quorlin, work):
     if not os.path.exists(saved) or open(saved, "rb").read() != INVOICE_XML:
         problems.append("the attachment does not extract byte for byte")
     text = qdf(out)
-    spec = [d for d in _file_specifications(text) if "/EF" in d]
-    if len(spec) != 1:
-        problems.append(f"{len(spec)} file specifications with embedded files, wanted 1")
+    filespec = [d for d in _filespecs(text) if "/EF" in d]
+    if len(filespec) != 1:
+        problems.append(f"{len(filespec)} Filespec dictionaries with embedded files, wanted 1")
     else:
         for key in ("/F (factur-x.xml)", "/UF <", "/AFRelationship /Alternative", "/Type /Filespec"):
-            if key not in spec[0]:
-                problems.append(f"the file specification lacks {key}: {spec[0]}")
+            if key not in filespec[0]:
+                problems.append(f"the Filespec dictionary lacks {key}: {filespec[0]}")
     if not re.search(r"/Subtype /text#2fxml", text, re.I) or not re.search(r"/ModDate \(D:\d{14}Z\)", text):
         problems.append("the embedded file lacks its MIME type or its modification date")
     if not re.search(r"/AF \[\s*\d+ 0 R\s*\]", text):
